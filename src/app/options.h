@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/keyscript.h"
+
+namespace pw {
+
+// The command line. With no options the program is the original game in a window.
+struct options {
+    std::optional<uint16_t> seed;  // default: the low 16 bits of the clock
+    bool headless = false;
+    uint64_t frames = 0;           // 0: no limit
+    std::vector<scriptedkey> keys; // from --keys
+    std::string trace;             // JSON Lines, one object per frame
+    std::string screenshot;        // PNG of the screen as last presented
+    bool help = false;
+    bool version = false;
+};
+
+struct parsed {
+    options opt;
+    std::string error; // empty when the command line is good
+};
+
+parsed parseoptions(int argc, const char* const* argv);
+std::string usage();
+
+} // namespace pw

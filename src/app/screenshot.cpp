@@ -1,0 +1,68 @@
+#include "app/screenshot.h"
+
+#include <png.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/palette.h"
+
+namespace pw {
+
+namespace {
+
+// libpng reports errors by longjmp; everything it may skip over is plain data.
+bool encode(std::FILE* f, const screen& scr) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    std::array<uint8_t, screenwidth / 2> row{};
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, screenwidth, screenheight, 4, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::array<png_color, 16> colors{};
+    for (size_t i = 0; i < palette.size(); ++i)
+        colors[i] = {static_cast<png_byte>(palette[i] >> 16), static_cast<png_byte>(palette[i] >> 8),
+                     static_cast<png_byte>(palette[i])};
+    png_set_PLTE(png, info, colors.data(), static_cast<int>(colors.size()));
+    png_write_info(png, info);
+    const auto& pix = scr.pixels();
+    for (int y = 0; y < screenheight; ++y) {
+        const uint8_t* src = &pix[static_cast<size_t>(y * screenwidth)];
+        for (int x = 0; x < screenwidth / 2; ++x)
+            row[static_cast<size_t>(x)] = static_cast<uint8_t>((src[2 * x] << 4) | (src[2 * x + 1] & 15));
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace
+
+bool writepng(const std::string& path, const screen& scr, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        error = "cannot write screenshot '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    const bool ok = encode(f, scr);
+    const bool closed = std::fclose(f) == 0;
+    if (!ok || !closed) {
+        error = "could not write screenshot '" + path + "'";
+        return false;
+    }
+    return true;
+}
+
+} // namespace pw

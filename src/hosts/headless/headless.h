@@ -1,0 +1,29 @@
+#pragma once
+#include <memory>
+
+#include "hosts/gamehost.h"
+
+namespace pw {
+
+// No window, no sound, no waiting: a run goes as fast as the game can compute it. The game's
+// clock still advances by one frame period per pause and 1.5 ms per sweep step, so the
+// speaker's timeline has the same times as in a window.
+class headlesshost final : public gamehost {
+  public:
+    // keepimage: copy the screen at each pause, for a screenshot at the end. It costs a copy of
+    // the framebuffer per frame, so a run without a screenshot does not ask for it.
+    headlesshost(bool keepimage, int fps);
+
+    void framedelay(const screen& scr, speaker& spk) override;
+    void sweepdelay(const screen& scr, speaker& spk) override;
+    void pollevents(keyboard&, bool) override {}
+    bool closed() const override { return false; }
+    const screen* presented() const override { return shown ? image.get() : nullptr; }
+
+  private:
+    std::unique_ptr<screen> image;
+    bool shown = false;
+    uint64_t frameperiod_us;
+};
+
+} // namespace pw

@@ -1,0 +1,65 @@
+#include "platform/screen.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace pw {
+
+// Horizontal lines are most of what the game draws (bricks, erased cells, the paddle), so they
+// are written as one clipped span rather than pixel by pixel; the pixels are the same.
+void screen::hspan(int x1, int x2, int y) {
+    if (y < 0 || y >= screenheight) return;
+    if (x1 > x2) std::swap(x1, x2);
+    x1 = std::max(x1, 0);
+    x2 = std::min(x2, screenwidth - 1);
+    if (x1 > x2) return;
+    std::memset(&pix[static_cast<size_t>(y * screenwidth + x1)], color,
+                static_cast<size_t>(x2 - x1 + 1));
+}
+
+void screen::line(int x1, int y1, int x2, int y2) {
+    if (y1 == y2) {
+        hspan(x1, x2, y1);
+        return;
+    }
+    const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+    const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        plot(x1, y1);
+        if (x1 == x2 && y1 == y2) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += sy;
+        }
+    }
+}
+
+void screen::circle(int cx, int cy, int r) {
+    int x = 0, y = r, d = 1 - r;
+    while (x <= y) {
+        plot(cx + x, cy + y);
+        plot(cx - x, cy + y);
+        plot(cx + x, cy - y);
+        plot(cx - x, cy - y);
+        plot(cx + y, cy + x);
+        plot(cx - y, cy + x);
+        plot(cx + y, cy - x);
+        plot(cx - y, cy - x);
+        if (d < 0) {
+            d += 2 * x + 3;
+        } else {
+            d += 2 * (x - y) + 5;
+            --y;
+        }
+        ++x;
+    }
+}
+
+} // namespace pw
