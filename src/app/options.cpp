@@ -33,7 +33,8 @@ const std::vector<optiondef>& definitions() {
              o.seed = static_cast<uint16_t>(s);
              return {};
          }},
-        {"--headless", false, [](options& o, std::string_view) -> std::string {
+        {"--headless", false,
+         [](options& o, std::string_view) -> std::string {
              o.headless = true;
              return {};
          }},
@@ -61,11 +62,13 @@ const std::vector<optiondef>& definitions() {
              o.screenshot = v;
              return {};
          }},
-        {"--help", false, [](options& o, std::string_view) -> std::string {
+        {"--help", false,
+         [](options& o, std::string_view) -> std::string {
              o.help = true;
              return {};
          }},
-        {"--version", false, [](options& o, std::string_view) -> std::string {
+        {"--version", false,
+         [](options& o, std::string_view) -> std::string {
              o.version = true;
              return {};
          }},
@@ -86,7 +89,8 @@ std::string usage() {
            "  --headless         no window and no sound, as fast as it goes; needs --frames\n"
            "  --frames N         end after frame N, as after q\n"
            "  --keys SCRIPT      type keys at given frames: items F:KEYS separated by spaces,\n"
-           "                     \\xHH for any byte, \\\\ for a backslash; e.g. '1:l 40:k 90:\\x20'\n"
+           "                     \\xHH for any byte, \\\\ for a backslash; e.g. '1:l 40:k "
+           "90:\\x20'\n"
            "  --trace FILE       write one JSON line per frame: the frame's outcome and state\n"
            "  --screenshot FILE  write a PNG of the screen as last shown when the run ends\n"
            "  --help             show this help\n"

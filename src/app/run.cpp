@@ -15,7 +15,9 @@ namespace {
 
 volatile std::sig_atomic_t stoprequested = 0;
 
-extern "C" void onstopsignal(int) { stoprequested = 1; }
+extern "C" void onstopsignal(int) {
+    stoprequested = 1;
+}
 
 // Between frames: the host's events and the script's keys go into the buffer before the frame
 // reads its key; after a frame: its trace line, and the end of the run when the frame limit is
@@ -42,11 +44,15 @@ class runobserver final : public frameobserver {
     keyfeed feed;
 };
 
-void fail(const std::string& message) { std::fprintf(stderr, "pixelwall: %s\n", message.c_str()); }
+void fail(const std::string& message) {
+    std::fprintf(stderr, "pixelwall: %s\n", message.c_str());
+}
 
 } // namespace
 
-uint16_t clockseed() { return static_cast<uint16_t>(std::time(nullptr) & 0xffff); }
+uint16_t clockseed() {
+    return static_cast<uint16_t>(std::time(nullptr) & 0xffff);
+}
 
 int rungame(const options& opt, gamehost& h) {
     std::string error;

@@ -32,15 +32,16 @@ bool encode(std::FILE* f, const screen& scr) {
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::array<png_color, 16> colors{};
     for (size_t i = 0; i < palette.size(); ++i)
-        colors[i] = {static_cast<png_byte>(palette[i] >> 16), static_cast<png_byte>(palette[i] >> 8),
-                     static_cast<png_byte>(palette[i])};
+        colors[i] = {static_cast<png_byte>(palette[i] >> 16),
+                     static_cast<png_byte>(palette[i] >> 8), static_cast<png_byte>(palette[i])};
     png_set_PLTE(png, info, colors.data(), static_cast<int>(colors.size()));
     png_write_info(png, info);
     const auto& pix = scr.pixels();
     for (int y = 0; y < screenheight; ++y) {
         const uint8_t* src = &pix[static_cast<size_t>(y * screenwidth)];
         for (int x = 0; x < screenwidth / 2; ++x)
-            row[static_cast<size_t>(x)] = static_cast<uint8_t>((src[2 * x] << 4) | (src[2 * x + 1] & 15));
+            row[static_cast<size_t>(x)] =
+                static_cast<uint8_t>((src[2 * x] << 4) | (src[2 * x + 1] & 15));
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);

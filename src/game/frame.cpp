@@ -8,7 +8,7 @@ namespace pw {
 // the pause.
 frameoutcome runframe(gamestate& g, platform& pf) {
     // 1-2: the score's clamp and its text (with the score display)
-    readkey(g, pf);    // 3
+    readkey(g, pf);     // 3
     countblocks(g, pf); // 4
     if (g.nblocks <= 0) {
         // 5: the win sequence (with the win display)

@@ -25,7 +25,8 @@ class screen {
         return onscreen(x, y) ? pix[static_cast<std::size_t>(y * screenwidth + x)] : 0;
     }
     void putpixel(int x, int y, int c) {
-        if (onscreen(x, y)) pix[static_cast<std::size_t>(y * screenwidth + x)] = static_cast<uint8_t>(c & 15);
+        if (onscreen(x, y))
+            pix[static_cast<std::size_t>(y * screenwidth + x)] = static_cast<uint8_t>(c & 15);
     }
 
     // Bresenham, both end points drawn, every pixel clipped to the screen.

@@ -15,8 +15,8 @@ class speaker {
     static constexpr size_t logsize = 4096;
 
     struct event {
-        uint64_t time_us;  // host time at the change
-        uint32_t divisor;  // 0: the speaker went off
+        uint64_t time_us; // host time at the change
+        uint32_t divisor; // 0: the speaker went off
         double hz() const { return divisor ? double(timerclock) / divisor : 0.0; }
     };
 

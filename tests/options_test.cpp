@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/keyscript.h"
+#include "app/options.h"
+
+namespace pw {
+namespace {
+
+parsed parse(std::vector<std::string> args) {
+    std::vector<const char*> argv{"pixelwall"};
+    for (auto& a : args) argv.push_back(a.c_str());
+    return parseoptions(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(Options, NoneMeansTheOriginalGame) {
+    const auto p = parse({});
+    EXPECT_TRUE(p.error.empty());
+    EXPECT_FALSE(p.opt.seed.has_value());
+    EXPECT_FALSE(p.opt.headless);
+    EXPECT_EQ(p.opt.frames, 0u);
+}
+
+TEST(Options, GoodValuesInBothSpellings) {
+    const auto p = parse({"--seed", "65535", "--headless", "--frames=3", "--trace", "t.jsonl",
+                          "--screenshot=s.png", "--keys", "2:lk 1:j"});
+    ASSERT_TRUE(p.error.empty()) << p.error;
+    EXPECT_EQ(*p.opt.seed, 65535);
+    EXPECT_TRUE(p.opt.headless);
+    EXPECT_EQ(p.opt.frames, 3u);
+    EXPECT_EQ(p.opt.trace, "t.jsonl");
+    EXPECT_EQ(p.opt.screenshot, "s.png");
+    ASSERT_EQ(p.opt.keys.size(), 3u);
+    EXPECT_EQ(p.opt.keys[0].frame, 1u);
+    EXPECT_EQ(p.opt.keys[0].key, 'j');
+    EXPECT_EQ(p.opt.keys[2].key, 'k');
+}
+
+TEST(Options, BadCommandLinesSayWhatIsWrong) {
+    struct bad {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const bad cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-x"}, "unknown option"},
+        {{"--seed"}, "--seed needs a value"},
+        {{"--seed", "70000"}, "0 to 65535"},
+        {{"--seed", "-1"}, "0 to 65535"},
+        {{"--seed", "12a"}, "0 to 65535"},
+        {{"--frames", "0"}, "1 or more"},
+        {{"--frames", "ten"}, "1 or more"},
+        {{"--headless"}, "--headless needs --frames"},
+        {{"--keys", "0:l"}, "frame number of 1 or more"},
+        {{"--keys", "5"}, "is not FRAME:KEYS"},
+        {{"--keys", ":l"}, "is not FRAME:KEYS"},
+        {{"--keys", "3:"}, "has no keys"},
+        {{"--keys", "3:\\x4"}, "\\xHH"},
+        {{"--keys", "3:\\q"}, "\\xHH"},
+        {{"--trace="}, "needs a file name"},
+        {{"--headless=yes", "--frames", "1"}, "takes no value"},
+    };
+    for (const auto& c : cases) {
+        const auto p = parse(c.args);
+        EXPECT_NE(p.error.find(c.says), std::string::npos)
+            << c.args[0] << ": got '" << p.error << "'";
+    }
+}
+
+TEST(KeyScript, EscapesAndOrder) {
+    std::vector<scriptedkey> keys;
+    std::string error;
+    ASSERT_TRUE(parsekeyscript("90:\\x20 1:l\\\\ 40:k\\xFFq  1:a", keys, error)) << error;
+    const std::vector<std::pair<uint64_t, int>> want = {{1, 'l'},   {1, '\\'}, {1, 'a'}, {40, 'k'},
+                                                        {40, 0xff}, {40, 'q'}, {90, ' '}};
+    ASSERT_EQ(keys.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(keys[i].frame, want[i].first) << i;
+        EXPECT_EQ(keys[i].key, want[i].second) << i;
+    }
+}
+
+TEST(KeyScript, FeedTypesEachFramesKeysOnce) {
+    std::vector<scriptedkey> keys;
+    std::string error;
+    ASSERT_TRUE(parsekeyscript("2:ab 5:c", keys, error));
+    keyfeed feed(keys);
+    std::string typed;
+    for (uint64_t f = 1; f <= 6; ++f) {
+        feed.typefor(f, [&](uint8_t k) { typed += static_cast<char>(k); });
+        typed += '|';
+    }
+    EXPECT_EQ(typed, "|ab|||c||");
+}
+
+} // namespace
+} // namespace pw
