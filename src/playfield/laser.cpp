@@ -25,7 +25,8 @@ void firelaser(gamestate& g, platform& pf) {
 void movelaser(gamestate& g, platform& pf) {
     if (g.my - shotlength <= 0) return;
     const int column = g.mx + g.barsize;
-    // The launch image includes its lowest row; after a flight step the tail has cut it.
+    // my stands on the paddle row only right after the launch, whose image includes its lowest
+    // row; the image of a flight step lost that row to the tail.
     const int ownlast = g.my == g.y ? g.my : g.my - 1;
     const int ownfirst = g.my - shotlength;
     g.my = static_cast<int16_t>(g.my - g.s);
