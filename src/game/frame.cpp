@@ -1,4 +1,9 @@
 #include "game/game.h"
+#include "playfield/ball.h"
+#include "playfield/laser.h"
+#include "playfield/paddle.h"
+#include "playfield/probe.h"
+#include "playfield/split.h"
 #include "playfield/wall.h"
 
 namespace pw {
@@ -14,14 +19,34 @@ frameoutcome runframe(gamestate& g, platform& pf) {
         // 5: the win sequence (with the win display)
         return frameoutcome::newwall;
     }
-    // 6-7: a and d, the second ball's commands (with the second ball)
-    // 8-10: the paddle's step and its drawing (with the paddle)
-    // 11-12: the laser's launch and flight (with the laser)
-    // 13: the paddle's right eraser (with the paddle)
-    // 14-15: the probe rings (with the probes)
-    // 16-17: the balls drawn (with the balls)
-    framedelay(g, pf); // 18
-    // 19-20: the balls erased and moved (with the balls)
+    // 6-7: a and d hand the last movement key back before the paddle's step, so the paddle
+    // goes on in its direction in this same frame. A d refused at score 0 stays and waits.
+    if (g.keypress == 'a') {
+        g.keypress = g.keybuf;
+        stopsplit(g, pf);
+    }
+    if (g.keypress == 'd' && g.score != 0) {
+        g.keypress = g.keybuf;
+        startsplit(g, pf);
+    }
+    if (g.keypress == 'j') movepaddle(g, pf, paddlestep::left);  // 8
+    if (g.keypress == 'l') movepaddle(g, pf, paddlestep::right); // 9
+    drawpaddle(g, pf);                                           // 10
+    // 11: k hands back only after the paddle's step; with no movement key read yet it stays,
+    // and launches again in every frame that begins with no shot in flight.
+    if (g.keypress == 'k') {
+        if (g.keybuf != 0) g.keypress = g.keybuf;
+        if (g.ms != 1) firelaser(g, pf);
+    }
+    if (g.ms == 1) movelaser(g, pf);                                    // 12
+    erasepaddleright(g, pf);                                            // 13
+    probeball(g, pf, g.cx, g.cy, g.cr, true);                           // 14
+    probeball(g, pf, g.splitx, g.splity, g.splitr, false);              // 15, on or off
+    drawball(g, pf);                                                    // 16
+    if (g.dopple == 1) drainsplit(g, pf);                               // 17
+    framedelay(g, pf);                                                  // 18
+    movesplit(g, pf);                                                   // 19
+    moveball(g, pf);                                                    // 20
     return g.keypress == 'q' ? frameoutcome::quit : frameoutcome::next; // 21
 }
 

@@ -1,10 +1,13 @@
 #include "game/game.h"
+#include "playfield/split.h"
 #include "playfield/wall.h"
 
 namespace pw {
 
 void newwall(gamestate& g, platform& pf) {
-    // (the second ball's reset when the score is 0 comes with the second ball)
+    // A wall that starts with a score of 0 takes the second ball back to its corner; with
+    // points left it keeps its state, on or off, into the new wall.
+    if (g.score == 0) resetsplit(g, pf);
     buildwall(g, pf);
 }
 
