@@ -10,12 +10,15 @@ namespace pw {
 
 // The command line. With no options the program is the original game in a window.
 struct options {
-    std::optional<uint16_t> seed;  // default: the low 16 bits of the clock
+    std::optional<uint16_t> seed; // default: the low 16 bits of the clock
     bool headless = false;
     uint64_t frames = 0;           // 0: no limit
     std::vector<scriptedkey> keys; // from --keys
     std::string trace;             // JSON Lines, one object per frame
     std::string screenshot;        // PNG of the screen as last presented
+    std::string record;            // demo to write: the seed, the keys, the last frame
+    std::string replay;            // demo to play back instead of seed and keys
+    bool force = false;            // --record may replace an existing file
     bool help = false;
     bool version = false;
 };
