@@ -33,8 +33,7 @@ const std::vector<optiondef>& definitions() {
              o.seed = static_cast<uint16_t>(s);
              return {};
          }},
-        {"--headless", false,
-         [](options& o, std::string_view) -> std::string {
+        {"--headless", false, [](options& o, std::string_view) -> std::string {
              o.headless = true;
              return {};
          }},
@@ -74,18 +73,15 @@ const std::vector<optiondef>& definitions() {
              o.replay = v;
              return {};
          }},
-        {"--force", false,
-         [](options& o, std::string_view) -> std::string {
+        {"--force", false, [](options& o, std::string_view) -> std::string {
              o.force = true;
              return {};
          }},
-        {"--help", false,
-         [](options& o, std::string_view) -> std::string {
+        {"--help", false, [](options& o, std::string_view) -> std::string {
              o.help = true;
              return {};
          }},
-        {"--version", false,
-         [](options& o, std::string_view) -> std::string {
+        {"--version", false, [](options& o, std::string_view) -> std::string {
              o.version = true;
              return {};
          }},
@@ -107,8 +103,7 @@ std::string usage() {
            "                     --replay\n"
            "  --frames N         end after frame N, as after q\n"
            "  --keys SCRIPT      type keys at given frames: items F:KEYS separated by spaces,\n"
-           "                     \\xHH for any byte, \\\\ for a backslash; e.g. '1:l 40:k "
-           "90:\\x20'\n"
+           "                     \\xHH for any byte, \\\\ for a backslash; e.g. '1:l 40:k 90:\\x20'\n"
            "  --trace FILE       write one JSON line per frame: the frame's outcome and state\n"
            "  --screenshot FILE  write a PNG of the screen as last shown when the run ends\n"
            "  --record FILE      write a demo of the game: its seed, keys and last frame\n"

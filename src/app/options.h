@@ -10,7 +10,7 @@ namespace pw {
 
 // The command line. With no options the program is the original game in a window.
 struct options {
-    std::optional<uint16_t> seed; // default: the low 16 bits of the clock
+    std::optional<uint16_t> seed;  // default: the low 16 bits of the clock
     bool headless = false;
     uint64_t frames = 0;           // 0: no limit
     std::vector<scriptedkey> keys; // from --keys

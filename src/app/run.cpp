@@ -17,9 +17,7 @@ namespace {
 
 volatile std::sig_atomic_t stoprequested = 0;
 
-extern "C" void onstopsignal(int) {
-    stoprequested = 1;
-}
+extern "C" void onstopsignal(int) { stoprequested = 1; }
 
 // Between frames: the host's events and the script's (or the demo's) keys go into the buffer
 // before the frame reads its key, and a recording notes the keys that came; after a frame: its
