@@ -147,6 +147,36 @@ TEST_F(Cli, AReplayEndsWithTheQuitItRecorded) {
     EXPECT_EQ(contents(at("replayed.jsonl")), contents(at("played.jsonl")));
 }
 
+TEST_F(Cli, RecordingAReplayGivesTheSameDemo) {
+    ASSERT_EQ(run({"--headless", "--seed", "31", "--frames", "3000", "--keys", longplay(3000),
+                   "--record", at("first.demo")}),
+              0)
+        << err;
+    ASSERT_EQ(run({"--headless", "--replay", at("first.demo"), "--record", at("second.demo")}), 0)
+        << err;
+    const std::string first = contents(at("first.demo"));
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(first == contents(at("second.demo"))) << "the demos differ";
+
+    // A hand-written burst larger than the buffer: what the buffer dropped is not recorded.
+    std::ofstream(at("burst.demo")) << "pixelwall-demo 1\nseed 2\nkey 3 'l'\nkey 4 "
+                                       "'k'\nkey 4 'k'\n";
+    std::ofstream(at("burst.demo"), std::ios::app) << [] {
+        std::string many;
+        for (int i = 0; i < 20; ++i) many += "key 5 'j'\n";
+        return many + "end 9\n";
+    }();
+    ASSERT_EQ(run({"--headless", "--replay", at("burst.demo"), "--record", at("kept.demo")}), 0)
+        << err;
+    demo d;
+    std::string error;
+    ASSERT_TRUE(readdemo(at("kept.demo"), d, error)) << error;
+    // Frame 4 read one k, so one of the buffer's 15 places was taken at frame 5.
+    EXPECT_EQ(std::count_if(d.keys.begin(), d.keys.end(), [](auto& k) { return k.frame == 5; }),
+              14);
+    EXPECT_EQ(d.keys.size(), 17u);
+}
+
 TEST_F(Cli, EveryKindOfBadDemoEndsWithStatusTwoAndOneLine) {
     struct badfile {
         const char* kind;
