@@ -62,6 +62,23 @@ const std::vector<optiondef>& definitions() {
              o.screenshot = v;
              return {};
          }},
+        {"--record", true,
+         [](options& o, std::string_view v) -> std::string {
+             if (v.empty()) return "--record needs a file name";
+             o.record = v;
+             return {};
+         }},
+        {"--replay", true,
+         [](options& o, std::string_view v) -> std::string {
+             if (v.empty()) return "--replay needs a file name";
+             o.replay = v;
+             return {};
+         }},
+        {"--force", false,
+         [](options& o, std::string_view) -> std::string {
+             o.force = true;
+             return {};
+         }},
         {"--help", false,
          [](options& o, std::string_view) -> std::string {
              o.help = true;
@@ -86,13 +103,18 @@ std::string usage() {
            "\n"
            "options:\n"
            "  --seed N           seed of the walls' colours, 0 to 65535 (default: from the clock)\n"
-           "  --headless         no window and no sound, as fast as it goes; needs --frames\n"
+           "  --headless         no window and no sound, as fast as it goes; needs --frames or\n"
+           "                     --replay\n"
            "  --frames N         end after frame N, as after q\n"
            "  --keys SCRIPT      type keys at given frames: items F:KEYS separated by spaces,\n"
            "                     \\xHH for any byte, \\\\ for a backslash; e.g. '1:l 40:k "
            "90:\\x20'\n"
            "  --trace FILE       write one JSON line per frame: the frame's outcome and state\n"
            "  --screenshot FILE  write a PNG of the screen as last shown when the run ends\n"
+           "  --record FILE      write a demo of the game: its seed, keys and last frame\n"
+           "  --replay FILE      play a demo back, ignoring the keyboard; ends after its last\n"
+           "                     frame (--frames can end it sooner)\n"
+           "  --force            let --record replace an existing file\n"
            "  --help             show this help\n"
            "  --version          show the version\n";
 }
@@ -129,7 +151,15 @@ parsed parseoptions(int argc, const char* const* argv) {
         if (!r.error.empty()) return r;
     }
     if (r.opt.help || r.opt.version) return r;
-    if (r.opt.headless && r.opt.frames == 0) r.error = "--headless needs --frames N";
+    if (!r.opt.replay.empty() && r.opt.seed)
+        r.error = "--replay takes the seed from the demo: it cannot go with --seed";
+    else if (!r.opt.replay.empty() && !r.opt.keys.empty())
+        r.error = "--replay takes the keys from the demo: it cannot go with --keys";
+    else if (r.opt.force && r.opt.record.empty())
+        r.error = "--force goes with --record";
+    // A replay ends by itself after the demo's last frame.
+    else if (r.opt.headless && r.opt.frames == 0 && r.opt.replay.empty())
+        r.error = "--headless needs --frames N (or --replay FILE)";
     return r;
 }
 

@@ -16,6 +16,9 @@ struct options {
     std::vector<scriptedkey> keys; // from --keys
     std::string trace;             // JSON Lines, one object per frame
     std::string screenshot;        // PNG of the screen as last presented
+    std::string record;            // demo to write: the seed, the keys, the last frame
+    std::string replay;            // demo to play back instead of seed and keys
+    bool force = false;            // --record may replace an existing file
     bool help = false;
     bool version = false;
 };

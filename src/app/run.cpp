@@ -5,6 +5,8 @@
 #include <ctime>
 #include <memory>
 
+#include "app/demo.h"
+#include "app/demorecorder.h"
 #include "app/screenshot.h"
 #include "app/trace.h"
 #include "game/game.h"
@@ -19,30 +21,45 @@ extern "C" void onstopsignal(int) {
     stoprequested = 1;
 }
 
-// Between frames: the host's events and the script's keys go into the buffer before the frame
-// reads its key; after a frame: its trace line, and the end of the run when the frame limit is
-// reached, the window was closed or a stop signal came.
+// Between frames: the host's events and the script's (or the demo's) keys go into the buffer
+// before the frame reads its key, and a recording notes the keys that came; after a frame: its
+// trace line, and the end of the run when the frame limit is reached, the window was closed or
+// a stop signal came. A replay takes no keys from the player, only the demo's.
 class runobserver final : public frameobserver {
   public:
-    runobserver(const options& opt, gamehost& h, tracewriter& trace)
-        : opt(opt), h(h), trace(trace), feed(opt.keys) {}
+    runobserver(const std::vector<scriptedkey>& keys, bool replaying, uint64_t lastframe,
+                gamehost& h, tracewriter& trace, demorecorder& rec)
+        : replaying(replaying), lastframe(lastframe), h(h), trace(trace), rec(rec), feed(keys) {}
 
     void beforeframe(gamestate&, platform& pf, uint64_t frame) override {
-        h.pollevents(pf.kbd, true);
+        h.pollevents(pf.kbd, !replaying);
         feed.typefor(frame, [&](uint8_t key) { pf.kbd.type(key); });
+        if (rec.isopen()) rec.recordnew(pf.kbd, frame);
     }
 
     bool afterframe(const gamestate& g, platform&, uint64_t frame, frameoutcome outcome) override {
         if (trace.isopen()) trace.write(frame, outcome, g);
-        return (opt.frames != 0 && frame >= opt.frames) || h.closed() || stoprequested != 0;
+        return (lastframe != 0 && frame >= lastframe) || h.closed() || stoprequested != 0;
     }
 
   private:
-    const options& opt;
+    bool replaying;
+    uint64_t lastframe; // 0: no limit
     gamehost& h;
     tracewriter& trace;
+    demorecorder& rec;
     keyfeed feed;
 };
+
+// The frame after which the run ends, 0 for none: the one asked for, the demo's last, and the
+// last that a demo can hold, whichever comes first.
+uint64_t lastframeofrun(const options& opt, const demo* replay) {
+    uint64_t last = opt.frames;
+    const auto cut = [&](uint64_t f) { last = last == 0 || f < last ? f : last; };
+    if (replay) cut(replay->lastframe);
+    if (!opt.record.empty()) cut(demomaxframe);
+    return last;
+}
 
 void fail(const std::string& message) {
     std::fprintf(stderr, "pixelwall: %s\n", message.c_str());
@@ -56,6 +73,18 @@ uint16_t clockseed() {
 
 int rungame(const options& opt, gamehost& h) {
     std::string error;
+    demo replay;
+    const bool replaying = !opt.replay.empty();
+    if (replaying && !readdemo(opt.replay, replay, error)) {
+        fail(error);
+        return 2;
+    }
+    const uint16_t seed = replaying ? replay.seed : opt.seed ? *opt.seed : clockseed();
+    demorecorder rec;
+    if (!opt.record.empty() && !rec.open(opt.record, opt.force, seed, error)) {
+        fail(error);
+        return 2;
+    }
     tracewriter trace;
     if (!opt.trace.empty() && !trace.open(opt.trace, error)) {
         fail(error);
@@ -78,15 +107,20 @@ int rungame(const options& opt, gamehost& h) {
     auto pf = std::make_unique<platform>();
     pf->hst = &h;
     gamestate g;
-    startup(g, *pf, opt.seed ? *opt.seed : clockseed());
-    runobserver obs(opt, h, trace);
-    playgame(g, *pf, obs);
+    startup(g, *pf, seed);
+    runobserver obs(replaying ? replay.keys : opt.keys, replaying,
+                    lastframeofrun(opt, replaying ? &replay : nullptr), h, trace, rec);
+    const uint64_t frames = playgame(g, *pf, obs);
     pf->spk.nosound();
 
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
 
     int status = 0;
+    if (!rec.finish(frames, error)) {
+        fail(error);
+        status = 1;
+    }
     if (!trace.close(error)) {
         fail(error);
         status = 1;

@@ -17,6 +17,7 @@ class keyboard {
         if (count == capacity) return false;
         buf[static_cast<std::size_t>((head + count) % capacity)] = key;
         ++count;
+        ++total;
         return true;
     }
     int kbhit() const { return count > 0 ? 1 : 0; }
@@ -32,10 +33,20 @@ class keyboard {
     int waiting() const { return count; }
     void clear() { head = count = 0; }
 
+    // How many keys have entered the buffer since it was made; dropped keys do not count. With
+    // peek, a recorder finds the keys that came since it last looked: they are the newest ones.
+    uint64_t entered() const { return total; }
+    // The i-th waiting key, 0 being the one getch gives next; 0 when fewer keys wait.
+    uint8_t peek(int i) const {
+        if (i < 0 || i >= count) return 0;
+        return buf[static_cast<std::size_t>((head + i) % capacity)];
+    }
+
   private:
     std::array<uint8_t, capacity> buf{};
     int head = 0;
     int count = 0;
+    uint64_t total = 0;
 };
 
 } // namespace pw

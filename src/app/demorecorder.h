@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/keyboard.h"
+
+namespace pw {
+
+// Writes a demo while the game runs. The recording goes into a temporary file next to the
+// target, through a buffer set up once, so that a frame's keys cost no allocation; finish
+// writes the last frame and renames the file into place, so that the target is only ever a
+// whole demo. A recording that is never finished leaves nothing behind.
+class demorecorder {
+  public:
+    demorecorder() = default;
+    demorecorder(const demorecorder&) = delete;
+    demorecorder& operator=(const demorecorder&) = delete;
+    ~demorecorder();
+
+    // Starts a recording of the game with this seed. An existing target is refused unless force
+    // is set; it is left as it was.
+    bool open(const std::string& path, bool force, uint16_t seed, std::string& error);
+    bool isopen() const { return file != nullptr; }
+
+    // At the start of a frame: writes down the keys that entered the buffer since the last look.
+    // They are the newest of those waiting, since the game reads keys only before any of them
+    // can enter within a frame.
+    void recordnew(const keyboard& kbd, uint64_t frame);
+
+    // Writes the last frame and puts the demo in place; false with the reason on failure.
+    bool finish(uint64_t lastframe, std::string& error);
+
+  private:
+    void discard();
+
+    std::FILE* file = nullptr;
+    std::string path;
+    std::string temp;
+    bool force = false;
+    uint64_t seen = 0;
+};
+
+} // namespace pw

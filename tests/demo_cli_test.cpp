@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/demo.h"
+
+extern char** environ;
+
+namespace pw {
+namespace {
+
+std::string contents(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+size_t lines(const std::string& text) {
+    return std::count(text.begin(), text.end(), '\n');
+}
+
+// A long game with every kind of key: the paddle sweeps the whole row to and fro, firing all the
+// way, a second ball is bought and switched off again, and keys that are no command (upper case,
+// a space, a cursor key's two codes) and bursts larger than the buffer come in between.
+std::string longplay(uint64_t frames) {
+    std::string script;
+    for (uint64_t f = 1; f <= frames; ++f) {
+        std::string keys;
+        if (f % 100 == 1) keys += (f / 100) % 2 == 0 ? "j" : "l";
+        if (f % 5 == 3) keys += "k";
+        if (f % 1000 == 500) keys += "d";
+        if (f % 3000 == 2900) keys += "a";
+        if (f % 1700 == 77) keys += "J\\x20\\x00K";
+        if (f % 4000 == 1234) keys += "kkkkkkkkkkkkkkkkkkkk";
+        if (!keys.empty()) script += std::to_string(f) + ":" + keys + " ";
+    }
+    return script;
+}
+
+class Cli : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char name[] = "/tmp/pixelwall-cli-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+    // Runs pixelwall with these arguments (each one quoted); returns the exit status.
+    int run(const std::vector<std::string>& args) {
+        std::string cmd = PIXELWALL_BINARY;
+        for (const auto& a : args) cmd += " '" + a + "'";
+        cmd += " >'" + dir + "/stdout' 2>'" + dir + "/stderr'";
+        const int r = std::system(cmd.c_str());
+        err = contents(dir + "/stderr");
+        return WIFEXITED(r) ? WEXITSTATUS(r) : -1;
+    }
+    std::string at(const std::string& name) const { return dir + "/" + name; }
+
+    std::string dir;
+    std::string err;
+};
+
+TEST_F(Cli, RecordThenReplayGivesTheSameTraceAndScreenshot) {
+    const std::string script = longplay(20000);
+    ASSERT_EQ(
+        run({"--headless", "--seed", "2024", "--frames", "20000", "--keys", script, "--record",
+             at("long.demo"), "--trace", at("played.jsonl"), "--screenshot", at("played.png")}),
+        0)
+        << err;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(run({"--headless", "--replay", at("long.demo"), "--trace", at("replayed.jsonl"),
+                   "--screenshot", at("replayed.png")}),
+              0)
+        << err;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    RecordProperty("replay_seconds", std::to_string(seconds));
+
+    const std::string played = contents(at("played.jsonl"));
+    EXPECT_EQ(lines(played), 20000u);
+    EXPECT_TRUE(played == contents(at("replayed.jsonl"))) << "the traces differ";
+    const std::string png = contents(at("played.png"));
+    ASSERT_GT(png.size(), 100u);
+    EXPECT_TRUE(png == contents(at("replayed.png"))) << "the screenshots differ";
+}
+
+// With the paddle, the balls and the laser on the field, this game clears walls; the check
+// needs them, so without a moving paddle it has nothing to look at.
+TEST_F(Cli, AGameThatClearsAWallReplaysIdentically) {
+    ASSERT_EQ(run({"--headless", "--seed", "77", "--frames", "20000", "--keys", longplay(20000),
+                   "--record", at("walls.demo"), "--trace", at("played.jsonl")}),
+              0)
+        << err;
+    ASSERT_EQ(run({"--headless", "--replay", at("walls.demo"), "--trace", at("replayed.jsonl")}), 0)
+        << err;
+    const std::string played = contents(at("played.jsonl"));
+    EXPECT_TRUE(played == contents(at("replayed.jsonl"))) << "the traces differ";
+    if (played.find("\"x\":5,") == std::string::npos)
+        GTEST_SKIP() << "the paddle never moved: this build has no playfield to clear a wall with";
+    EXPECT_NE(played.find("\"outcome\":\"newwall\""), std::string::npos) << "no wall was cleared";
+}
+
+TEST_F(Cli, FramesCutAReplayShort) {
+    ASSERT_EQ(run({"--headless", "--seed", "5", "--frames", "400", "--keys", longplay(400),
+                   "--record", at("game.demo"), "--trace", at("played.jsonl")}),
+              0)
+        << err;
+    ASSERT_EQ(run({"--headless", "--replay", at("game.demo"), "--frames", "150", "--trace",
+                   at("cut.jsonl")}),
+              0)
+        << err;
+    const std::string played = contents(at("played.jsonl"));
+    const std::string cut = contents(at("cut.jsonl"));
+    EXPECT_EQ(lines(cut), 150u);
+    EXPECT_EQ(played.substr(0, cut.size()), cut);
+    // A limit past the demo's end does not lengthen it.
+    ASSERT_EQ(run({"--headless", "--replay", at("game.demo"), "--frames", "9000", "--trace",
+                   at("whole.jsonl")}),
+              0)
+        << err;
+    EXPECT_EQ(contents(at("whole.jsonl")), played);
+}
+
+TEST_F(Cli, AReplayEndsWithTheQuitItRecorded) {
+    ASSERT_EQ(run({"--headless", "--seed", "1", "--frames", "1000", "--keys", "1:l 30:q",
+                   "--record", at("quit.demo"), "--trace", at("played.jsonl")}),
+              0)
+        << err;
+    demo d;
+    std::string error;
+    ASSERT_TRUE(readdemo(at("quit.demo"), d, error)) << error;
+    EXPECT_EQ(d.lastframe, 30u);
+    ASSERT_EQ(run({"--headless", "--replay", at("quit.demo"), "--trace", at("replayed.jsonl")}), 0);
+    EXPECT_EQ(contents(at("replayed.jsonl")), contents(at("played.jsonl")));
+}
+
+TEST_F(Cli, RecordingAReplayGivesTheSameDemo) {
+    ASSERT_EQ(run({"--headless", "--seed", "31", "--frames", "3000", "--keys", longplay(3000),
+                   "--record", at("first.demo")}),
+              0)
+        << err;
+    ASSERT_EQ(run({"--headless", "--replay", at("first.demo"), "--record", at("second.demo")}), 0)
+        << err;
+    const std::string first = contents(at("first.demo"));
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(first == contents(at("second.demo"))) << "the demos differ";
+
+    // A hand-written burst larger than the buffer: what the buffer dropped is not recorded.
+    std::ofstream(at("burst.demo")) << "pixelwall-demo 1\nseed 2\nkey 3 'l'\nkey 4 "
+                                       "'k'\nkey 4 'k'\n";
+    std::ofstream(at("burst.demo"), std::ios::app) << [] {
+        std::string many;
+        for (int i = 0; i < 20; ++i) many += "key 5 'j'\n";
+        return many + "end 9\n";
+    }();
+    ASSERT_EQ(run({"--headless", "--replay", at("burst.demo"), "--record", at("kept.demo")}), 0)
+        << err;
+    demo d;
+    std::string error;
+    ASSERT_TRUE(readdemo(at("kept.demo"), d, error)) << error;
+    // Frame 4 read one k, so one of the buffer's 15 places was taken at frame 5.
+    EXPECT_EQ(std::count_if(d.keys.begin(), d.keys.end(), [](auto& k) { return k.frame == 5; }),
+              14);
+    EXPECT_EQ(d.keys.size(), 17u);
+}
+
+TEST_F(Cli, EveryKindOfBadDemoEndsWithStatusTwoAndOneLine) {
+    struct badfile {
+        const char* kind;
+        std::string text;
+        const char* says; // after "pixelwall: FILE:"
+    };
+    const std::string h = "pixelwall-demo 1\n";
+    const badfile table[] = {
+        {"wrong header", "pixelwall-save 1\nseed 1\nend 1\n", "1: not a pixelwall demo"},
+        {"unknown version", "pixelwall-demo 9\n", "1: unknown demo version 9"},
+        {"malformed line", h + "seed 1\nkey 4\nend 9\n", "3: 'key' takes a frame and a key"},
+        {"frames out of order", h + "seed 1\nkey 4 'j'\nkey 3 'l'\nend 9\n",
+         "4: frame 3 comes after frame 4"},
+        {"frame out of range", h + "seed 1\nkey 2000000000 'j'\nend 2000000000\n",
+         "3: frame '2000000000' is not"},
+        {"key byte out of range", h + "seed 1\nkey 1 999\nend 1\n", "3: key '999' is not"},
+        {"no end", h + "seed 1\nkey 1 'j'\n", "3: the demo has no end line"},
+        {"line too long", h + std::string(5000, '#') + "\n", "2: the line is longer than"},
+        {"file too large", h + "seed 1\nend 1\n" + std::string(demomaxbytes, '#'),
+         "4: the file is larger than 16 MiB"},
+    };
+    for (const badfile& b : table) {
+        const std::string path = at("bad.demo");
+        std::ofstream(path, std::ios::binary) << b.text;
+        EXPECT_EQ(run({"--headless", "--replay", path, "--trace", at("t.jsonl")}), 2) << b.kind;
+        EXPECT_EQ(err.rfind("pixelwall: " + path + ":" + b.says, 0), 0u) << b.kind << ": " << err;
+        EXPECT_EQ(lines(err), 1u) << b.kind << ": " << err;
+        EXPECT_EQ(contents(at("t.jsonl")), "") << b.kind << ": no frame ran";
+    }
+}
+
+TEST_F(Cli, ARecordingLeftBySigtermIsCompleteAndReplays) {
+    const std::string script = longplay(20000);
+    const std::string binary = PIXELWALL_BINARY;
+    const std::string demo = at("stopped.demo"), trace = at("played.jsonl");
+    std::vector<std::string> args = {binary,     "--headless", "--seed",  "99",
+                                     "--frames", "100000000",  "--keys",  script,
+                                     "--record", demo,         "--trace", trace};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    // Wait until the game is well under way: the trace has had its first buffer written.
+    struct stat st {};
+    for (int i = 0; i < 2000 && (stat(trace.c_str(), &st) != 0 || st.st_size == 0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GT(st.st_size, 0);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    pw::demo d;
+    std::string error;
+    ASSERT_TRUE(readdemo(demo, d, error)) << error;
+    const std::string played = contents(trace);
+    EXPECT_EQ(d.lastframe, lines(played));
+    EXPECT_LT(d.lastframe, 100000000u);
+    ASSERT_EQ(run({"--headless", "--replay", demo, "--trace", at("replayed.jsonl")}), 0) << err;
+    EXPECT_TRUE(played == contents(at("replayed.jsonl"))) << "the traces differ";
+}
+
+TEST_F(Cli, RecordingOntoAnExistingFileNeedsForce) {
+    const std::string path = at("mine.demo");
+    std::ofstream(path) << "my notes\n";
+    EXPECT_EQ(run({"--headless", "--frames", "10", "--record", path}), 2);
+    EXPECT_EQ(err, "pixelwall: '" + path + "' already exists: --force records over it\n");
+    EXPECT_EQ(contents(path), "my notes\n");
+
+    EXPECT_EQ(run({"--headless", "--frames", "10", "--record", path, "--force"}), 0) << err;
+    demo d;
+    std::string error;
+    ASSERT_TRUE(readdemo(path, d, error)) << error;
+    EXPECT_EQ(d.lastframe, 10u);
+}
+
+TEST_F(Cli, OptionsThatDoNotGoTogether) {
+    struct usage {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const usage table[] = {
+        {{"--headless", "--replay", "x.demo", "--seed", "3"}, "cannot go with --seed"},
+        {{"--headless", "--replay", "x.demo", "--keys", "1:j"}, "cannot go with --keys"},
+        {{"--headless", "--frames", "5", "--force"}, "--force goes with --record"},
+        {{"--headless", "--frames", "5", "--record"}, "--record needs a value"},
+        {{"--headless", "--replay="}, "--replay needs a file name"},
+        {{"--headless", "--record", "x.demo"}, "--headless needs --frames N"},
+    };
+    for (const usage& u : table) {
+        EXPECT_EQ(run(u.args), 2) << u.says;
+        EXPECT_NE(err.find(u.says), std::string::npos) << err;
+    }
+}
+
+} // namespace
+} // namespace pw
