@@ -21,8 +21,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (p.opt.headless) {
-        pw::headlesshost h(!p.opt.screenshot.empty(), 60);
-        return pw::rungame(p.opt, h);
+        return pw::rungame(p.opt, [&] {
+            return std::make_shared<pw::headlesshost>(!p.opt.screenshot.empty(), 60);
+        });
     }
     std::fprintf(stderr, "pixelwall: cannot open a window: this build has no window host "
                          "(--headless runs without one)\n");

@@ -71,7 +71,7 @@ uint16_t clockseed() {
     return static_cast<uint16_t>(std::time(nullptr) & 0xffff);
 }
 
-int rungame(const options& opt, gamehost& h) {
+int rungame(const options& opt, const hostmaker& makehost) {
     std::string error;
     demo replay;
     const bool replaying = !opt.replay.empty();
@@ -99,6 +99,11 @@ int rungame(const options& opt, gamehost& h) {
         }
         std::fclose(probe);
     }
+
+    // Only now, with every file in order, does a window open.
+    const std::shared_ptr<gamehost> host = makehost();
+    if (!host) return 1;
+    gamehost& h = *host;
 
     stoprequested = 0;
     std::signal(SIGINT, onstopsignal);
@@ -133,6 +138,10 @@ int rungame(const options& opt, gamehost& h) {
         }
     }
     return status;
+}
+
+int rungame(const options& opt, gamehost& h) {
+    return rungame(opt, [&h] { return std::shared_ptr<gamehost>(&h, [](gamehost*) {}); });
 }
 
 } // namespace pw
