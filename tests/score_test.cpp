@@ -46,8 +46,9 @@ TEST(ScoreText, DecimalWithoutPaddingOrSign) {
         uint32_t value;
         const char* digits;
     };
-    for (const text& t : {text{0, "0"}, text{9, "9"}, text{10, "10"}, text{1200000000, "1200000000"},
-                          text{4294967295u, "4294967295"}, text{100, "100"}}) {
+    for (const text& t :
+         {text{0, "0"}, text{9, "9"}, text{10, "10"}, text{1200000000, "1200000000"},
+          text{4294967295u, "4294967295"}, text{100, "100"}}) {
         char buf[48];
         std::memset(buf, 'x', sizeof buf);
         ultoa10(t.value, buf);

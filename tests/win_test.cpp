@@ -28,8 +28,8 @@ class sweepwatcher final : public host {
 
     void framedelay(const screen&, speaker&) override { ++frames; }
     void sweepdelay(const screen& scr, speaker& spk) override {
-        steps.push_back({spk.ison(), spk.currentdivisor(),
-                         !boxof(scr, 14, 225, 204, 389, 232).empty()});
+        steps.push_back(
+            {spk.ison(), spk.currentdivisor(), !boxof(scr, 14, 225, 204, 389, 232).empty()});
     }
 };
 
@@ -42,8 +42,8 @@ struct fixture {
 
 void clearwall(gamestate& g, platform& pf) {
     for (int16_t r = 0; r < 6; ++r)
-        for (int16_t c = 0; c < 6; ++c) erasecell(g, pf, static_cast<int16_t>(12 + 120 * c),
-                                                  static_cast<int16_t>(12 + 24 * r));
+        for (int16_t c = 0; c < 6; ++c)
+            erasecell(g, pf, static_cast<int16_t>(12 + 120 * c), static_cast<int16_t>(12 + 24 * r));
 }
 
 TEST(YouWin, SweepRisesFromSilenceTo1199Hz) {
