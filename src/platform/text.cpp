@@ -29,16 +29,20 @@ void screen::outtextxy(int x, int y, const char* text) {
         }
         return;
     }
+    // The colour, the offsets and the framebuffer are held in locals: every store into the
+    // byte-sized pixels could otherwise alias them and force a reload per pixel.
+    const uint8_t c = color;
+    uint8_t* const fb = pix.data();
     for (const char* s = text; *s; ++s) {
         const strokeraster& g = strokerasterof(charsize, static_cast<unsigned char>(*s));
+        const uint16_t* const off = g.offsets;
+        const int n = g.count;
         if (x >= 0 && x + g.width <= screenwidth && y + g.top >= 0 && y + g.bottom < screenheight) {
             // Wholly on the screen, which is where the game's texts always are.
             const int at = y * screenwidth + x; // may lie above the screen; at + offset never does
-            for (uint16_t i = 0; i < g.count; ++i)
-                pix[static_cast<size_t>(at + g.offsets[i])] = color;
+            for (int i = 0; i < n; ++i) fb[at + off[i]] = c;
         } else {
-            for (uint16_t i = 0; i < g.count; ++i)
-                plot(x + g.offsets[i] % screenwidth, y + g.offsets[i] / screenwidth);
+            for (int i = 0; i < n; ++i) plot(x + off[i] % screenwidth, y + off[i] / screenwidth);
         }
         x += g.advance;
     }
