@@ -1,3 +1,5 @@
+#include "display/score.h"
+#include "display/win.h"
 #include "game/game.h"
 #include "playfield/ball.h"
 #include "playfield/laser.h"
@@ -12,11 +14,12 @@ namespace pw {
 // read the screen while neither ball is drawn, and both balls are on the screen only during
 // the pause.
 frameoutcome runframe(gamestate& g, platform& pf) {
-    // 1-2: the score's clamp and its text (with the score display)
+    capscore(g);        // 1
+    showscore(g, pf);   // 2
     readkey(g, pf);     // 3
     countblocks(g, pf); // 4
     if (g.nblocks <= 0) {
-        // 5: the win sequence (with the win display)
+        youwin(g, pf); // 5
         return frameoutcome::newwall;
     }
     // 6-7: a and d hand the last movement key back before the paddle's step, so the paddle

@@ -1,3 +1,4 @@
+#include "display/panel.h"
 #include "game/game.h"
 
 namespace pw {
@@ -16,6 +17,7 @@ void startup(gamestate& g, platform& pf, uint16_t seed) {
     g = gamestate{};
     pf.rnd.srand(seed);
     startgraphics(g, pf);
+    drawcredits(g, pf);
     g.ms = 0;
     g.score = 0;
     g.dopple = 0;
