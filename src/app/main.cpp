@@ -1,10 +1,14 @@
 // pixelwall: parse the options, pick a host, play.
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/options.h"
 #include "app/run.h"
 #include "hosts/headless/headless.h"
+#ifdef PIXELWALL_HAVE_WINDOW
+#include "hosts/sdl/windowhost.h"
+#endif
 
 int main(int argc, char** argv) {
     const pw::parsed p = pw::parseoptions(argc, argv);
@@ -21,10 +25,23 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (p.opt.headless) {
-        pw::headlesshost h(!p.opt.screenshot.empty(), 60);
+        pw::headlesshost h(!p.opt.screenshot.empty(), p.opt.fps);
         return pw::rungame(p.opt, h);
     }
+#ifdef PIXELWALL_HAVE_WINDOW
+    pw::windowsettings w;
+    w.scale = p.opt.scale;
+    w.fullscreen = p.opt.fullscreen;
+    w.fps = p.opt.fps;
+    w.mute = p.opt.mute;
+    w.keepimage = !p.opt.screenshot.empty();
+    std::string error;
+    if (auto h = pw::openwindow(w, error)) return pw::rungame(p.opt, *h);
+    std::fprintf(stderr, "pixelwall: cannot open a window: %s (--headless runs without one)\n",
+                 error.c_str());
+#else
     std::fprintf(stderr, "pixelwall: cannot open a window: this build has no window host "
                          "(--headless runs without one)\n");
+#endif
     return 1;
 }

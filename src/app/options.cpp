@@ -33,7 +33,8 @@ const std::vector<optiondef>& definitions() {
              o.seed = static_cast<uint16_t>(s);
              return {};
          }},
-        {"--headless", false, [](options& o, std::string_view) -> std::string {
+        {"--headless", false,
+         [](options& o, std::string_view) -> std::string {
              o.headless = true;
              return {};
          }},
@@ -61,11 +62,35 @@ const std::vector<optiondef>& definitions() {
              o.screenshot = v;
              return {};
          }},
-        {"--help", false, [](options& o, std::string_view) -> std::string {
+        {"--scale", true,
+         [](options& o, std::string_view v) -> std::string {
+             if (!number<int>(v, 1, 16, o.scale))
+                 return "--scale takes a whole number from 1 to 16, not '" + std::string(v) + "'";
+             return {};
+         }},
+        {"--fullscreen", false,
+         [](options& o, std::string_view) -> std::string {
+             o.fullscreen = true;
+             return {};
+         }},
+        {"--fps", true,
+         [](options& o, std::string_view v) -> std::string {
+             if (!number<int>(v, 10, 1000, o.fps))
+                 return "--fps takes a whole number from 10 to 1000, not '" + std::string(v) + "'";
+             return {};
+         }},
+        {"--mute", false,
+         [](options& o, std::string_view) -> std::string {
+             o.mute = true;
+             return {};
+         }},
+        {"--help", false,
+         [](options& o, std::string_view) -> std::string {
              o.help = true;
              return {};
          }},
-        {"--version", false, [](options& o, std::string_view) -> std::string {
+        {"--version", false,
+         [](options& o, std::string_view) -> std::string {
              o.version = true;
              return {};
          }},
@@ -86,9 +111,15 @@ std::string usage() {
            "  --headless         no window and no sound, as fast as it goes; needs --frames\n"
            "  --frames N         end after frame N, as after q\n"
            "  --keys SCRIPT      type keys at given frames: items F:KEYS separated by spaces,\n"
-           "                     \\xHH for any byte, \\\\ for a backslash; e.g. '1:l 40:k 90:\\x20'\n"
+           "                     \\xHH for any byte, \\\\ for a backslash; e.g. '1:l 40:k "
+           "90:\\x20'\n"
            "  --trace FILE       write one JSON line per frame: the frame's outcome and state\n"
            "  --screenshot FILE  write a PNG of the screen as last shown when the run ends\n"
+           "  --scale K          show each screen pixel as K x K window pixels, 1 to 16\n"
+           "                     (default: the largest that fits the desktop)\n"
+           "  --fullscreen       start in full screen; Alt+Enter switches in and out\n"
+           "  --fps HZ           frames per second, 10 to 1000 (default: 60)\n"
+           "  --mute             no sound\n"
            "  --help             show this help\n"
            "  --version          show the version\n";
 }

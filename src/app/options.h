@@ -10,12 +10,16 @@ namespace pw {
 
 // The command line. With no options the program is the original game in a window.
 struct options {
-    std::optional<uint16_t> seed;  // default: the low 16 bits of the clock
+    std::optional<uint16_t> seed; // default: the low 16 bits of the clock
     bool headless = false;
     uint64_t frames = 0;           // 0: no limit
     std::vector<scriptedkey> keys; // from --keys
     std::string trace;             // JSON Lines, one object per frame
     std::string screenshot;        // PNG of the screen as last presented
+    int scale = 0;                 // window pixels per screen pixel; 0: the largest that fits
+    bool fullscreen = false;
+    int fps = 60; // frames per second, also the game's clock in a headless run
+    bool mute = false;
     bool help = false;
     bool version = false;
 };
