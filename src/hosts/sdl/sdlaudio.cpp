@@ -18,7 +18,8 @@ std::unique_ptr<sdlaudio> sdlaudio::open(uint64_t frameperiod_us, std::string& e
     want.callback = &sdlaudio::pull;
     want.userdata = a.get();
     SDL_AudioSpec have{};
-    a->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    // No changes allowed: SDL converts for the device, and the callback gets what was asked.
+    a->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (a->device == 0) {
         error = SDL_GetError();
         return nullptr;
