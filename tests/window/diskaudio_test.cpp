@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 
 #include "audiomeasure.h"
 #include "hosts/sdl/pacer.h"
@@ -28,7 +29,8 @@ std::vector<int16_t> readraw(const std::string& path) {
 // frame by frame at the frame's pace into the device, here SDL's disk writer, which plays at
 // the pace of a sound card.
 TEST(DiskAudio, HitsOfAFrameReachTheDeviceAsBlips) {
-    const std::string path = ::testing::TempDir() + "pixelwall_diskaudio.raw";
+    const std::string path =
+        ::testing::TempDir() + "pixelwall_diskaudio_" + std::to_string(getpid()) + ".raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
@@ -62,8 +64,9 @@ TEST(DiskAudio, HitsOfAFrameReachTheDeviceAsBlips) {
         EXPECT_NEAR(double(blip.to - blip.from) / 48, 15, 1);
         EXPECT_NEAR(measure::frequency(s, blip.from, blip.to, 48000), 1193181.0 / 994, 1);
     }
-    // 14 frames apart, as played; the device's own pace may stretch it a little.
-    EXPECT_NEAR(double(b[1].from - b[0].from) / 48, 14 * 16.667, 12);
+    // 14 frames apart, as played. The device's own pace may stretch it a little, and when the
+    // device falls behind the host drops up to a frame of sound to stay with the picture.
+    EXPECT_NEAR(double(b[1].from - b[0].from) / 48, 14 * 16.667, 1.5 * 16.667);
 }
 
 } // namespace
