@@ -41,17 +41,29 @@ void screen::line(int x1, int y1, int x2, int y2) {
     }
 }
 
+// The balls are drawn and erased four times a frame, almost always wholly on the screen; there
+// each of the eight points of a step is written without a clipping test. The points, and so
+// the pixels, are those of the clipped walk.
 void screen::circle(int cx, int cy, int r) {
+    const bool inside = r >= 0 && onscreen(cx - r, cy - r) && onscreen(cx + r, cy + r);
+    uint8_t* const at = inside ? &pix[static_cast<size_t>(cy * screenwidth + cx)] : nullptr;
+    const uint8_t c = color;
     int x = 0, y = r, d = 1 - r;
     while (x <= y) {
-        plot(cx + x, cy + y);
-        plot(cx - x, cy + y);
-        plot(cx + x, cy - y);
-        plot(cx - x, cy - y);
-        plot(cx + y, cy + x);
-        plot(cx - y, cy + x);
-        plot(cx + y, cy - x);
-        plot(cx - y, cy - x);
+        if (inside) {
+            const int xw = x * screenwidth, yw = y * screenwidth;
+            at[yw + x] = at[yw - x] = at[-yw + x] = at[-yw - x] = c;
+            at[xw + y] = at[xw - y] = at[-xw + y] = at[-xw - y] = c;
+        } else {
+            plot(cx + x, cy + y);
+            plot(cx - x, cy + y);
+            plot(cx + x, cy - y);
+            plot(cx - x, cy - y);
+            plot(cx + y, cy + x);
+            plot(cx - y, cy + x);
+            plot(cx + y, cy - x);
+            plot(cx - y, cy - x);
+        }
         if (d < 0) {
             d += 2 * x + 3;
         } else {
