@@ -39,6 +39,9 @@ class screen {
     // text's top left, horizontal. Only the glyphs' own pixels are painted.
     void settextstyle(int font, int direction, int size);
     void outtextxy(int x, int y, const char* text);
+    // How far right of a text's start the text after its first count characters would start,
+    // in the current style.
+    int textwidth(const char* text, size_t count) const;
     int textfont() const { return font; }
     int textsize() const { return charsize; }
 
