@@ -58,6 +58,7 @@ class screen {
         if (onscreen(x, y)) pix[static_cast<std::size_t>(y * screenwidth + x)] = color;
     }
     void hspan(int x1, int x2, int y);
+    void vspan(int x, int y1, int y2);
 
     pixels_t pix{};
     uint8_t color = 15;
