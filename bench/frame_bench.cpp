@@ -60,7 +60,10 @@ void steadyframe(benchmark::State& state) {
         frames += stretch;
     }
     state.SetItemsProcessed(static_cast<int64_t>(frames));
-    state.counters["frame_ns"] =
+    // How much of the stretch had a laser in flight and the second ball on.
+    state.counters["laser"] = static_cast<double>(laser) / static_cast<double>(frames);
+    state.counters["second_ball"] = static_cast<double>(second) / static_cast<double>(frames);
+    state.counters["ns_per_frame"] =
         benchmark::Counter(static_cast<double>(frames) * 1e-9,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
