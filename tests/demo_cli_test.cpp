@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "runbinary.h"
+#include "tempdir.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -49,27 +52,15 @@ std::string longplay(uint64_t frames) {
     return script;
 }
 
-class Cli : public ::testing::Test {
+class Cli : public testing::tempdirtest {
   protected:
-    void SetUp() override {
-        char name[] = "/tmp/pixelwall-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-
-    // Runs pixelwall with these arguments (each one quoted); returns the exit status.
+    // Runs pixelwall with these arguments; returns the exit status and keeps what it said.
     int run(const std::vector<std::string>& args) {
-        std::string cmd = PIXELWALL_BINARY;
-        for (const auto& a : args) cmd += " '" + a + "'";
-        cmd += " >'" + dir + "/stdout' 2>'" + dir + "/stderr'";
-        const int r = std::system(cmd.c_str());
-        err = contents(dir + "/stderr");
-        return WIFEXITED(r) ? WEXITSTATUS(r) : -1;
+        const auto r = testing::runpixelwall(args);
+        err = r.err;
+        return r.status;
     }
-    std::string at(const std::string& name) const { return dir + "/" + name; }
 
-    std::string dir;
     std::string err;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tempdir.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -142,16 +144,7 @@ TEST(DemoFormat, EveryKeyCodeSurvivesWritingAndReading) {
     EXPECT_NE(text.find("key 5 32\n"), std::string::npos);
 }
 
-class DemoFile : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        char name[] = "/tmp/pixelwall-demofile-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-    std::string dir;
-};
+using DemoFile = testing::tempdirtest;
 
 TEST_F(DemoFile, MessageNamesFileLineAndFault) {
     const std::string path = dir + "/bad.demo";

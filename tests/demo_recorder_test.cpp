@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tempdir.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -14,15 +16,12 @@
 namespace pw {
 namespace {
 
-class Recorder : public ::testing::Test {
+class Recorder : public testing::tempdirtest {
   protected:
     void SetUp() override {
-        char name[] = "/tmp/pixelwall-recorder-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
+        tempdirtest::SetUp();
         path = dir + "/game.demo";
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
     std::vector<std::string> files() const {
         std::vector<std::string> names;
@@ -40,7 +39,7 @@ class Recorder : public ::testing::Test {
         return s.str();
     }
 
-    std::string dir, path;
+    std::string path;
 };
 
 TEST_F(Recorder, WritesTheKeysThatEnteredWithTheFrameTheyWaitedAt) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tempdir.h"
+
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -71,16 +73,7 @@ std::string contents(const std::string& p) {
     return s.str();
 }
 
-class Replay : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        char name[] = "/tmp/pixelwall-replay-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-    std::string dir;
-};
+using Replay = testing::tempdirtest;
 
 TEST_F(Replay, AWindowedGameReplaysFrameForFrameWhateverThePlayerTypes) {
     playerhost player;

@@ -1,10 +1,38 @@
 // pixelwall: parse the options, pick a host, play.
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/options.h"
 #include "app/run.h"
 #include "hosts/headless/headless.h"
+#ifdef PIXELWALL_HAVE_WINDOW
+#include "hosts/sdl/windowhost.h"
+#endif
+
+namespace {
+
+std::shared_ptr<pw::gamehost> makewindow(const pw::options& opt) {
+#ifdef PIXELWALL_HAVE_WINDOW
+    pw::windowsettings w;
+    w.scale = opt.scale;
+    w.fullscreen = opt.fullscreen;
+    w.fps = opt.fps;
+    w.mute = opt.mute;
+    w.keepimage = !opt.screenshot.empty();
+    std::string error;
+    if (auto h = pw::openwindow(w, error)) return h;
+    std::fprintf(stderr, "pixelwall: cannot open a window: %s (--headless runs without one)\n",
+                 error.c_str());
+#else
+    (void)opt;
+    std::fprintf(stderr, "pixelwall: cannot open a window: this build has no window host "
+                         "(--headless runs without one)\n");
+#endif
+    return nullptr;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     const pw::parsed p = pw::parseoptions(argc, argv);
@@ -22,10 +50,8 @@ int main(int argc, char** argv) {
     }
     if (p.opt.headless) {
         return pw::rungame(p.opt, [&] {
-            return std::make_shared<pw::headlesshost>(!p.opt.screenshot.empty(), 60);
+            return std::make_shared<pw::headlesshost>(!p.opt.screenshot.empty(), p.opt.fps);
         });
     }
-    std::fprintf(stderr, "pixelwall: cannot open a window: this build has no window host "
-                         "(--headless runs without one)\n");
-    return 1;
+    return pw::rungame(p.opt, [&] { return makewindow(p.opt); });
 }

@@ -79,6 +79,28 @@ const std::vector<optiondef>& definitions() {
              o.force = true;
              return {};
          }},
+        {"--scale", true,
+         [](options& o, std::string_view v) -> std::string {
+             if (!number<int>(v, 1, 16, o.scale))
+                 return "--scale takes a whole number from 1 to 16, not '" + std::string(v) + "'";
+             return {};
+         }},
+        {"--fullscreen", false,
+         [](options& o, std::string_view) -> std::string {
+             o.fullscreen = true;
+             return {};
+         }},
+        {"--fps", true,
+         [](options& o, std::string_view v) -> std::string {
+             if (!number<int>(v, 10, 1000, o.fps))
+                 return "--fps takes a whole number from 10 to 1000, not '" + std::string(v) + "'";
+             return {};
+         }},
+        {"--mute", false,
+         [](options& o, std::string_view) -> std::string {
+             o.mute = true;
+             return {};
+         }},
         {"--help", false,
          [](options& o, std::string_view) -> std::string {
              o.help = true;
@@ -115,6 +137,11 @@ std::string usage() {
            "  --replay FILE      play a demo back, ignoring the keyboard; ends after its last\n"
            "                     frame (--frames can end it sooner)\n"
            "  --force            let --record replace an existing file\n"
+           "  --scale K          show each screen pixel as K x K window pixels, 1 to 16\n"
+           "                     (default: the largest that fits the desktop)\n"
+           "  --fullscreen       start in full screen; Alt+Enter switches in and out\n"
+           "  --fps HZ           frames per second, 10 to 1000 (default: 60)\n"
+           "  --mute             no sound\n"
            "  --help             show this help\n"
            "  --version          show the version\n";
 }

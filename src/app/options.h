@@ -19,6 +19,10 @@ struct options {
     std::string record;            // demo to write: the seed, the keys, the last frame
     std::string replay;            // demo to play back instead of seed and keys
     bool force = false;            // --record may replace an existing file
+    int scale = 0;                 // window pixels per screen pixel; 0: the largest that fits
+    bool fullscreen = false;
+    int fps = 60; // frames per second, also the game's clock in a headless run
+    bool mute = false;
     bool help = false;
     bool version = false;
 };

@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+
+namespace pw {
+
+// Keeps the game's time in step with the wall clock by sleeping to absolute deadlines, so that
+// the pace does not drift over a long game however long each frame's work takes. After a stall
+// (the window dragged, the machine suspended) the deadlines move on instead of the game
+// rushing through the frames it missed.
+class pacer {
+  public:
+    static constexpr uint64_t stall_ns = 250'000'000;
+
+    pacer();
+    // Sleeps until the deadline of game time at_ns.
+    void waituntil(uint64_t at_ns);
+    // The deadline of game time at_ns on the monotonic clock.
+    uint64_t deadline(uint64_t at_ns) const { return origin + at_ns; }
+    uint64_t resyncs() const { return moved; }
+
+    static uint64_t now();
+
+  private:
+    uint64_t origin;
+    uint64_t moved = 0;
+};
+
+// The game's own time in a window: whole frames of the chosen rate plus the steps of win
+// sweeps, kept as counts so that no rounding adds up.
+class gameclock {
+  public:
+    static constexpr uint64_t sweepstep_ns = 1'500'000;
+
+    explicit gameclock(int fps) : fps(static_cast<uint64_t>(fps)) {}
+    void frame() { ++frames; }
+    void sweepstep() { ++steps; }
+    uint64_t ns() const { return frames * 1'000'000'000ull / fps + steps * sweepstep_ns; }
+    uint64_t us() const { return ns() / 1000; }
+
+  private:
+    uint64_t fps;
+    uint64_t frames = 0;
+    uint64_t steps = 0;
+};
+
+} // namespace pw

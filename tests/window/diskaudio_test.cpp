@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "audiomeasure.h"
+#include "hosts/sdl/pacer.h"
+#include "hosts/sdl/sdlaudio.h"
+
+namespace pw {
+namespace {
+
+std::vector<int16_t> readraw(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> s(bytes.size() / 2);
+    std::memcpy(s.data(), bytes.data(), s.size() * 2);
+    return s;
+}
+
+// The whole road of a hit's tone, as a window plays it: speaker events at host times, rendered
+// frame by frame at the frame's pace into the device, here SDL's disk writer, which plays at
+// the pace of a sound card.
+TEST(DiskAudio, HitsOfAFrameReachTheDeviceAsBlips) {
+    const std::string path = ::testing::TempDir() + "pixelwall_diskaudio.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    std::string error;
+    auto audio = sdlaudio::open(16667, error);
+    ASSERT_TRUE(audio) << error;
+
+    speaker spk;
+    gameclock clock(60);
+    pacer pace;
+    for (int frame = 1; frame <= 40; ++frame) {
+        const int hits = frame == 6 ? 1 : frame == 20 ? 3 : 0;
+        for (int i = 0; i < hits; ++i) {
+            spk.sound(1200);
+            spk.nosound();
+        }
+        clock.frame();
+        audio->play(spk, clock.us());
+        spk.drain();
+        pace.waituntil(clock.ns());
+        spk.settime(clock.us());
+    }
+    audio.reset();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+
+    const auto s = readraw(path);
+    std::remove(path.c_str());
+    const auto b = measure::soundspans(s, 600, 48);
+    ASSERT_EQ(b.size(), 2u);
+    for (const auto& blip : b) {
+        EXPECT_NEAR(double(blip.to - blip.from) / 48, 15, 1);
+        EXPECT_NEAR(measure::frequency(s, blip.from, blip.to, 48000), 1193181.0 / 994, 1);
+    }
+    // 14 frames apart, as played; the device's own pace may stretch it a little.
+    EXPECT_NEAR(double(b[1].from - b[0].from) / 48, 14 * 16.667, 12);
+}
+
+} // namespace
+} // namespace pw

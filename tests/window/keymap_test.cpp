@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "hosts/sdl/keymap.h"
+
+namespace pw {
+namespace {
+
+pccodes none() {
+    return {};
+}
+pccodes one(int c) {
+    return {1, {static_cast<uint8_t>(c), 0}};
+}
+pccodes two(int scan) {
+    return {2, {0, static_cast<uint8_t>(scan)}};
+}
+
+TEST(KeyDown, GivesWhatGetchGaveOnThePc) {
+    struct row {
+        SDL_Keycode sym;
+        uint16_t mod;
+        pccodes want;
+    };
+    const row table[] = {
+        // Printable keys give nothing here: their character comes as text.
+        {SDLK_q, KMOD_NONE, none()},
+        {SDLK_l, KMOD_LSHIFT, none()},
+        {SDLK_SPACE, KMOD_NONE, none()},
+        {SDLK_5, KMOD_NONE, none()},
+        {SDLK_KP_5, KMOD_NUM, none()},
+        {SDLK_LSHIFT, KMOD_LSHIFT, none()},
+        // Keys with a control code.
+        {SDLK_RETURN, KMOD_NONE, one(13)},
+        {SDLK_KP_ENTER, KMOD_NONE, one(13)},
+        {SDLK_ESCAPE, KMOD_NONE, one(27)},
+        {SDLK_BACKSPACE, KMOD_NONE, one(8)},
+        {SDLK_TAB, KMOD_NONE, one(9)},
+        {SDLK_TAB, KMOD_LSHIFT, two(15)},
+        {SDLK_a, KMOD_LCTRL, one(1)},
+        {SDLK_q, KMOD_RCTRL, one(17)},
+        {SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, one(26)},
+        // Keys without a character: 0, then the scan code.
+        {SDLK_LEFT, KMOD_NONE, two(75)},
+        {SDLK_RIGHT, KMOD_NONE, two(77)},
+        {SDLK_UP, KMOD_NONE, two(72)},
+        {SDLK_DOWN, KMOD_NONE, two(80)},
+        {SDLK_HOME, KMOD_NONE, two(71)},
+        {SDLK_END, KMOD_NONE, two(79)},
+        {SDLK_PAGEUP, KMOD_NONE, two(73)},
+        {SDLK_PAGEDOWN, KMOD_NONE, two(81)},
+        {SDLK_INSERT, KMOD_NONE, two(82)},
+        {SDLK_DELETE, KMOD_NONE, two(83)},
+        {SDLK_LEFT, KMOD_LCTRL, two(115)},
+        {SDLK_RIGHT, KMOD_RCTRL, two(116)},
+        {SDLK_KP_4, KMOD_NONE, two(75)}, // Num Lock off: the keypad is the cursor block
+        {SDLK_KP_PERIOD, KMOD_NONE, two(83)},
+        {SDLK_F1, KMOD_NONE, two(59)},
+        {SDLK_F10, KMOD_NONE, two(68)},
+        {SDLK_F11, KMOD_NONE, two(133)},
+        {SDLK_F12, KMOD_NONE, two(134)},
+        {SDLK_F1, KMOD_LSHIFT, two(84)},
+        {SDLK_F1, KMOD_LCTRL, two(94)},
+        {SDLK_F1, KMOD_LALT, two(104)},
+        {SDLK_F12, KMOD_LALT, two(140)},
+        {SDLK_a, KMOD_LALT, two(30)},
+        {SDLK_q, KMOD_LALT, two(16)},
+        {SDLK_l, KMOD_LALT, two(38)},
+        {SDLK_m, KMOD_LALT, two(50)},
+        {SDLK_z, KMOD_LALT, two(44)},
+        {SDLK_1, KMOD_LALT, two(120)},
+        {SDLK_0, KMOD_LALT, two(129)},
+        // AltGr types characters on most layouts: they come as text.
+        {SDLK_q, KMOD_RALT, none()},
+    };
+    for (const row& r : table) {
+        const pccodes got = keydowncodes(r.sym, r.mod);
+        EXPECT_EQ(got.count, r.want.count) << "key " << r.sym << " mod " << r.mod;
+        EXPECT_EQ(got.codes, r.want.codes) << "key " << r.sym << " mod " << r.mod;
+    }
+}
+
+TEST(KeyDown, AltEnterBelongsToTheHost) {
+    EXPECT_TRUE(isfullscreentoggle(SDLK_RETURN, KMOD_LALT));
+    EXPECT_TRUE(isfullscreentoggle(SDLK_RETURN, KMOD_RALT));
+    EXPECT_TRUE(isfullscreentoggle(SDLK_KP_ENTER, KMOD_LALT));
+    EXPECT_FALSE(isfullscreentoggle(SDLK_RETURN, KMOD_NONE));
+    EXPECT_FALSE(isfullscreentoggle(SDLK_RETURN, KMOD_LCTRL));
+    EXPECT_FALSE(isfullscreentoggle(SDLK_a, KMOD_LALT));
+}
+
+TEST(Text, GivesTheCharacterCodeOfThePc) {
+    struct row {
+        const char* text;
+        pccodes want;
+        std::size_t used;
+    };
+    const row table[] = {
+        {"q", one('q'), 1},
+        {"Q", one('Q'), 1}, // upper case stays upper case, and acts as any other key
+        {" ", one(32), 1},
+        {"~", one(126), 1},
+        {"\xc3\xa9", one(130), 2},   // e acute
+        {"\xc3\x87", one(128), 2},   // C cedilla
+        {"\xc2\xbb", one(175), 2},   // right guillemet
+        {"\xc3\x9f", one(225), 2},   // sharp s
+        {"\xc2\xb0", one(248), 2},   // degree sign
+        {"\xe2\x82\xac", none(), 3}, // the euro came after the PC's character set
+        {"\xf0\x9f\x99\x82", none(), 4},
+        {"\x7f", none(), 1},
+        {"\xff", none(), 1}, // malformed: skipped one byte at a time
+        {"\xc3(", none(), 1},
+    };
+    for (const row& r : table) {
+        std::size_t used = 0;
+        const pccodes got = textcodes(r.text, used);
+        EXPECT_EQ(got, r.want) << r.text;
+        EXPECT_EQ(used, r.used) << r.text;
+    }
+}
+
+TEST(Text, ALongTextGivesEveryCharacterInOrder) {
+    const char* text = "l\xc3\xa9k";
+    std::vector<int> codes;
+    while (*text) {
+        std::size_t used = 0;
+        const pccodes c = textcodes(text, used);
+        for (uint8_t i = 0; i < c.count; ++i) codes.push_back(c.codes[i]);
+        text += used;
+    }
+    EXPECT_EQ(codes, (std::vector<int>{'l', 130, 'k'}));
+}
+
+} // namespace
+} // namespace pw

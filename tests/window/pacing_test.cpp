@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "hosts/sdl/pacer.h"
+#include "hosts/sdl/samplering.h"
+
+namespace pw {
+namespace {
+
+TEST(GameClock, CountsFramesAndSweepStepsWithoutRounding) {
+    gameclock c(60);
+    for (int i = 0; i < 3600; ++i) c.frame();
+    EXPECT_EQ(c.ns(), 60'000'000'000ull); // a minute, to the nanosecond
+    for (int i = 0; i < 1200; ++i) c.sweepstep();
+    EXPECT_EQ(c.us(), 61'800'000u);
+    gameclock fast(1000);
+    fast.frame();
+    EXPECT_EQ(fast.us(), 1000u);
+}
+
+TEST(Pacer, KeepsAbsoluteDeadlinesWhateverEachFrameCosts) {
+    pacer p;
+    const uint64_t t0 = p.deadline(0);
+    for (uint64_t f = 1; f <= 20; ++f) {
+        // Work of uneven length inside the period must not push the later deadlines.
+        std::this_thread::sleep_for(std::chrono::microseconds(f % 3 == 0 ? 3000 : 200));
+        p.waituntil(f * 5'000'000);
+        EXPECT_GE(pacer::now(), t0 + f * 5'000'000);
+    }
+    const uint64_t late = pacer::now() - (t0 + 100'000'000);
+    EXPECT_LT(late, 4'000'000u); // woke within a few milliseconds of the last deadline
+    EXPECT_EQ(p.resyncs(), 0u);
+}
+
+TEST(Pacer, AfterAStallMovesOnInsteadOfRushing) {
+    pacer p;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    p.waituntil(10'000'000); // 290 ms late
+    EXPECT_EQ(p.resyncs(), 1u);
+    const uint64_t before = pacer::now();
+    p.waituntil(30'000'000); // the next frame gets its full 20 ms again
+    EXPECT_GE(pacer::now() - before, 15'000'000u);
+}
+
+TEST(SampleRing, PassesSamplesInOrderAcrossItsEnd) {
+    auto r = std::make_unique<samplering>();
+    std::vector<int16_t> in(1000), out(1000);
+    int16_t next = 0, expect = 0;
+    for (int round = 0; round < 40; ++round) { // 40000 samples through a ring of 16384
+        for (auto& s : in) s = next++;
+        ASSERT_EQ(r->write(in.data(), in.size()), in.size());
+        ASSERT_EQ(r->read(out.data(), out.size()), out.size());
+        for (int16_t s : out) ASSERT_EQ(s, expect++);
+    }
+    EXPECT_EQ(r->size(), 0u);
+    EXPECT_EQ(r->read(out.data(), 10), 0u);
+}
+
+TEST(SampleRing, TakesWhatFitsAndTopsUpWithSilence) {
+    auto r = std::make_unique<samplering>();
+    std::vector<int16_t> big(samplering::capacity + 100, 7);
+    EXPECT_EQ(r->write(big.data(), big.size()), samplering::capacity);
+    EXPECT_EQ(r->topup(100), 0u);
+    std::vector<int16_t> out(samplering::capacity);
+    r->read(out.data(), out.size());
+    EXPECT_EQ(r->topup(480), 480u);
+    EXPECT_EQ(r->topup(480), 0u);
+    std::vector<int16_t> s(480, 1);
+    EXPECT_EQ(r->read(s.data(), s.size()), 480u);
+    for (int16_t v : s) EXPECT_EQ(v, 0);
+}
+
+} // namespace
+} // namespace pw

@@ -1,0 +1,196 @@
+"""Runs pixelwall in a real window under its own Xvfb, and reads what it showed and played."""
+import ctypes
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+class Xvfb:
+    """An X server on a free display number, for the length of a with-block."""
+
+    def __init__(self, width=1280, height=1024):
+        self.size = f"{width}x{height}x24"
+
+    def __enter__(self):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", self.size, "-nolisten", "tcp"],
+            pass_fds=(w,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(w)
+        number = b""
+        deadline = time.monotonic() + 10
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(r, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(r)
+        if not number.strip():
+            self.proc.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+    def env(self, **extra):
+        e = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY",)}
+        e["DISPLAY"] = self.display
+        e.setdefault("SDL_AUDIODRIVER", "dummy")
+        e.update(extra)
+        return e
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.env(), capture_output=True, text=True,
+                              stdin=subprocess.DEVNULL)
+
+    def findwindow(self, timeout=10):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            r = self.xdotool("search", "--name", "^pixelwall$")
+            ids = r.stdout.split()
+            if ids:
+                return int(ids[-1])
+            time.sleep(0.05)
+        raise RuntimeError("no window titled pixelwall appeared")
+
+    def typekeys(self, window, *keys):
+        self.xdotool("windowfocus", "--sync", str(window))
+        for k in keys:
+            self.xdotool("key", k)
+
+    # What a window manager sends when the player clicks the close button; the xdotool of
+    # Debian 12 has no command for it (windowclose destroys the window under its client).
+    def closewindow(self, window):
+        x = ctypes.cdll.LoadLibrary("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                 ctypes.c_void_p]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        dpy = x.XOpenDisplay(self.display.encode())
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                        ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                        ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
+                        ("pad", ctypes.c_long * 12)]
+
+        ev = ClientMessage()
+        ev.type = 33  # ClientMessage
+        ev.window = window
+        ev.message_type = x.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        ev.format = 32
+        ev.data[0] = x.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        x.XSendEvent(dpy, window, 0, 0, ctypes.byref(ev))
+        x.XFlush(dpy)
+        x.XCloseDisplay(dpy)
+
+    def capture(self, window):
+        """The window's pixels as rows of 0xRRGGBB, and its size."""
+        x = ctypes.cdll.LoadLibrary("libX11.so.6")
+
+        class XImage(ctypes.Structure):
+            _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int),
+                        ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                        ("data", ctypes.POINTER(ctypes.c_uint8)), ("byte_order", ctypes.c_int),
+                        ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                        ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                        ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+        class Attributes(ctypes.Structure):
+            _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                        ("height", ctypes.c_int), ("rest", ctypes.c_long * 32)]
+
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
+        x.XGetImage.restype = ctypes.POINTER(XImage)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        dpy = x.XOpenDisplay(self.display.encode())
+        a = Attributes()
+        x.XGetWindowAttributes(dpy, window, ctypes.byref(a))
+        img = x.XGetImage(dpy, window, 0, 0, a.width, a.height, 0xFFFFFFFF, 2).contents
+        assert img.bits_per_pixel == 32, img.bits_per_pixel
+        raw = ctypes.string_at(img.data, img.bytes_per_line * img.height)
+        rows = []
+        for y in range(img.height):
+            line = raw[y * img.bytes_per_line:y * img.bytes_per_line + 4 * img.width]
+            rows.append([v & 0xFFFFFF for v in struct.unpack(f"<{img.width}I", line)])
+        x.XCloseDisplay(dpy)
+        return rows
+
+
+def readpng(path):
+    """An indexed PNG as rows of palette indices, and its palette as 0xRRGGBB."""
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat, palette = 8, b"", []
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            w, h, depth, colortype = struct.unpack(">IIBB", body[:10])
+        elif kind == b"PLTE":
+            palette = [(body[i] << 16) | (body[i + 1] << 8) | body[i + 2] for i in range(0, n, 3)]
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    assert colortype == 3 and depth in (4, 8)
+    raw = zlib.decompress(idat)
+    stride = (w * depth + 7) // 8
+    rows, prev = [], bytearray(stride)
+    for y in range(h):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 1] if i >= 1 else 0
+            b = prev[i]
+            c = prev[i - 1] if i >= 1 else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        prev = line
+        if depth == 8:
+            rows.append(list(line))
+        else:
+            rows.append([(line[x // 2] >> (4 if x % 2 == 0 else 0)) & 15 for x in range(w)])
+    return rows, palette
+
+
+def headless(binary, *args):
+    """A headless run's screenshot, for comparison."""
+    out = tempfile.mktemp(suffix=".png")
+    subprocess.run([binary, "--headless", *args, "--screenshot", out], check=True,
+                   stdin=subprocess.DEVNULL)
+    rows = readpng(out)
+    os.remove(out)
+    return rows
+
+
+def check(cond, message):
+    if not cond:
+        print("FAIL:", message)
+        sys.exit(1)
