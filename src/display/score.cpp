@@ -1,5 +1,7 @@
 #include "display/score.h"
 
+#include <cstring>
+
 namespace pw {
 
 namespace {
@@ -24,11 +26,17 @@ void ultoa10(uint32_t value, char* buf) {
 
 // The text in the buffer is what the screen shows, so drawing it again in black removes it
 // exactly, however many digits the new score has. It is redrawn every frame, changed or not.
+// Erasing leading characters that the new text repeats at the same places would be undone by
+// the redraw, pixel for pixel, so only the characters from the first change on are erased.
 void showscore(gamestate& g, platform& pf) {
+    char next[11];
+    ultoa10(g.score, next);
+    size_t same = 0;
+    while (next[same] != '\0' && next[same] == g.mystring[same]) ++same;
     pf.scr.setcolor(0);
     pf.scr.settextstyle(scorefont, 0, scoresize);
-    pf.scr.outtextxy(scorex, scorey, g.mystring);
-    ultoa10(g.score, g.mystring);
+    pf.scr.outtextxy(scorex + pf.scr.textwidth(g.mystring, same), scorey, g.mystring + same);
+    std::memcpy(g.mystring, next, std::strlen(next) + 1);
     pf.scr.setcolor(9);
     pf.scr.settextstyle(scorefont, 0, scoresize);
     pf.scr.outtextxy(scorex, scorey, g.mystring);

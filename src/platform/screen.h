@@ -39,6 +39,9 @@ class screen {
     // text's top left, horizontal. Only the glyphs' own pixels are painted.
     void settextstyle(int font, int direction, int size);
     void outtextxy(int x, int y, const char* text);
+    // How far right of a text's start the text after its first count characters would start,
+    // in the current style.
+    int textwidth(const char* text, size_t count) const;
     int textfont() const { return font; }
     int textsize() const { return charsize; }
 
@@ -55,6 +58,7 @@ class screen {
         if (onscreen(x, y)) pix[static_cast<std::size_t>(y * screenwidth + x)] = color;
     }
     void hspan(int x1, int x2, int y);
+    void vspan(int x, int y1, int y2);
 
     pixels_t pix{};
     uint8_t color = 15;

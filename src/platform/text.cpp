@@ -48,4 +48,12 @@ void screen::outtextxy(int x, int y, const char* text) {
     }
 }
 
+int screen::textwidth(const char* text, size_t count) const {
+    int w = 0;
+    for (size_t i = 0; i < count && text[i]; ++i)
+        w += font == 0 ? 8 * (charsize < 1 ? 1 : charsize)
+                       : strokerasterof(charsize, static_cast<unsigned char>(text[i])).advance;
+    return w;
+}
+
 } // namespace pw

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "playfield/hit.h"
+#include "playfield/ring.h"
 
 namespace pw {
 
@@ -32,14 +33,15 @@ ringpoint probepoint(int16_t cx, int16_t cy, int16_t r, double angle) {
 // cell scores at most once per ring.
 void probeball(gamestate& g, platform& pf, int16_t cx, int16_t cy, int16_t r, bool flash) {
     const bool inzone = cy + g.cr < 200;
-    for (const double angle : probeangles(g.fullcirclerad)) {
+    const ballrings& rings = ringsof(g.fullcirclerad, r);
+    for (int k = 0; k < 12; ++k) {
         if (flash) {
-            const ringpoint f = probepoint(cx, cy, static_cast<int16_t>(2 * r), angle);
+            const ringpoint f = rings.flash.point(k, cx, cy);
             const int cfab = pf.scr.getpixel(f.x, f.y);
             pf.scr.putpixel(f.x, f.y, 15);
             pf.scr.putpixel(f.x, f.y, cfab);
         }
-        const ringpoint h = probepoint(cx, cy, r, angle);
+        const ringpoint h = rings.hit.point(k, cx, cy);
         if (pf.scr.getpixel(h.x, h.y) != 0 && inzone) scorehit(g, pf, h.x, h.y);
     }
 }

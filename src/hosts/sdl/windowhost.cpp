@@ -121,6 +121,10 @@ windowhost::~windowhost() {
 bool windowhost::open(std::string& error) {
     // The run's own handlers end it after the current frame; SDL's would only post a quit.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window's surface is written by us and sent as changed rectangles; left to itself SDL
+    // may put an OpenGL renderer behind it, which on a display without a GPU (software GL)
+    // costs many times the whole game.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!startvideo(error)) return false;
     int scale = settings.scale;
     if (scale == 0) {

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "field.h"
+
+namespace pw {
+namespace {
+
+// Long scripted games whose every frame state, speaker change and shown screen is folded into
+// one hash. The expected values were taken from the straightforward drawing and probing code,
+// before any of it was made fast: a faster path that moves one pixel, one tone or one trace
+// value changes the hash.
+class digest {
+  public:
+    void add(uint64_t v) {
+        h ^= v;
+        h *= 0x100000001b3ull;
+        h ^= h >> 29;
+    }
+    void addscreen(const screen& s) {
+        const auto& p = s.pixels();
+        for (size_t i = 0; i < p.size(); i += 8) {
+            uint64_t w;
+            std::memcpy(&w, &p[i], 8);
+            add(w);
+        }
+    }
+    uint64_t value() const { return h; }
+
+  private:
+    uint64_t h = 0xcbf29ce484222325ull;
+};
+
+// Advances the game's clock as the headless host does, and hashes what a window would show and
+// sound: the screen at every screenevery-th pause and at the start of each win sweep, and every
+// speaker change with its time.
+class hashinghost final : public host {
+  public:
+    hashinghost(digest& d, uint64_t screenevery) : d(d), screenevery(screenevery) {}
+    void framedelay(const screen& s, speaker& spk) override {
+        if (++pauses % screenevery == 0) d.addscreen(s);
+        sweeping = false;
+        pass(spk, 16666);
+    }
+    void sweepdelay(const screen& s, speaker& spk) override {
+        if (!sweeping) d.addscreen(s);
+        sweeping = true;
+        pass(spk, 1500);
+    }
+
+  private:
+    void pass(speaker& spk, uint64_t us) {
+        for (size_t i = 0; i < spk.pending(); ++i) {
+            d.add(spk.at(i).time_us);
+            d.add(spk.at(i).divisor);
+        }
+        d.add(spk.lost());
+        spk.settime(spk.time() + us);
+        spk.drain();
+    }
+    digest& d;
+    uint64_t screenevery;
+    uint64_t pauses = 0;
+    bool sweeping = false;
+};
+
+// Types pseudo-random keys from a fixed seed (never q) and hashes every value a trace line holds.
+class hashingplayer final : public frameobserver {
+  public:
+    hashingplayer(digest& d, uint32_t keyseed, uint64_t frames)
+        : d(d), rnd(keyseed), frames(frames) {}
+    void beforeframe(gamestate&, platform& pf, uint64_t) override {
+        if (rnd() % 5 != 0) return;
+        static constexpr char keys[] = "jjjjllllkkkdda x";
+        pf.kbd.type(static_cast<uint8_t>(keys[rnd() % (sizeof keys - 1)]));
+    }
+    bool afterframe(const gamestate& g, platform&, uint64_t frame, frameoutcome out) override {
+        const int64_t values[] = {static_cast<int64_t>(out),
+                                  g.keypress,
+                                  g.keybuf,
+                                  g.x,
+                                  g.cx,
+                                  g.cy,
+                                  g.cxd,
+                                  g.cyd,
+                                  g.score,
+                                  g.dopple,
+                                  g.splitx,
+                                  g.splity,
+                                  g.splitxd,
+                                  g.splityd,
+                                  g.ms,
+                                  g.mx,
+                                  g.my,
+                                  g.nblocks};
+        for (const int64_t v : values) d.add(static_cast<uint64_t>(v));
+        walls += out == frameoutcome::newwall;
+        secondball += g.dopple == 1;
+        shots += g.ms == 1 && g.my == g.y - g.s;
+        return frame >= frames;
+    }
+
+    uint64_t walls = 0, secondball = 0, shots = 0;
+
+  private:
+    digest& d;
+    std::minstd_rand rnd;
+    uint64_t frames;
+};
+
+struct goldencase {
+    const char* what;
+    uint16_t seed;
+    uint32_t keyseed;
+    uint32_t startscore; // set after start-up, as if won before
+    uint64_t frames;
+    uint64_t screenevery;
+    uint64_t expected;
+};
+
+struct goldenrun {
+    uint64_t hash, walls, secondball, shots;
+};
+
+goldenrun playhashed(const goldencase& c) {
+    test::field f;
+    digest d;
+    hashinghost h(d, c.screenevery);
+    f.pf->hst = &h;
+    startup(f.g, *f.pf, c.seed);
+    f.g.score = c.startscore;
+    hashingplayer player(d, c.keyseed, c.frames);
+    d.add(playgame(f.g, *f.pf, player));
+    d.addscreen(f.scr());
+    return {d.value(), player.walls, player.secondball, player.shots};
+}
+
+TEST(Golden, LongScriptedGamesShowSoundAndTraceExactlyAsBefore) {
+    const goldencase cases[] = {
+        // Every pause's screen: the score text, the rings and the balls frame by frame.
+        {"every screen of a short game", 4711, 17, 0, 30000, 1, 0x230ab7ef7bba0bb8ull},
+        // Many walls cleared, the second ball bought and drained, lasers, the score's digits
+        // growing.
+        {"a long game", 1234, 99, 0, 400000, 97, 0x87cc9a5ded9beb84ull},
+        // Near the ceiling: the cap and the ten-digit text, the second ball paid for at length.
+        {"a game at the score's ceiling", 65535, 5, 1199999000u, 60000, 7, 0x3a9f6d511acc0dabull},
+    };
+    for (const goldencase& c : cases) {
+        const goldenrun r = playhashed(c);
+        EXPECT_EQ(r.hash, c.expected) << c.what << ": 0x" << std::hex << r.hash;
+        // A hash of a game that stood still would guard nothing.
+        EXPECT_GT(r.walls, 0u) << c.what;
+        EXPECT_GT(r.secondball, 0u) << c.what;
+        EXPECT_GT(r.shots, 0u) << c.what;
+        std::printf("%s: %llu walls, %llu frames with the second ball, %llu shots\n", c.what,
+                    static_cast<unsigned long long>(r.walls),
+                    static_cast<unsigned long long>(r.secondball),
+                    static_cast<unsigned long long>(r.shots));
+    }
+}
+
+} // namespace
+} // namespace pw
