@@ -23,7 +23,12 @@ std::size_t changefinder::find(const screen::pixels_t& now, const screen::pixels
     constexpr int tiles = screenwidth / tilew;
     constexpr int words = tilew / 8;
     std::size_t n = 0;
+    constexpr std::size_t bandbytes = static_cast<std::size_t>(tileh) * screenwidth;
     for (int band = 0; band < screenheight / tileh; ++band) {
+        // A band's rows lie together in memory, and most bands are the same as last time: one
+        // library compare passes over them far faster than tile by tile.
+        const std::size_t first = static_cast<std::size_t>(band) * bandbytes;
+        if (std::memcmp(now.data() + first, before.data() + first, bandbytes) == 0) continue;
         std::array<bool, tiles> changed{};
         for (int row = band * tileh; row < (band + 1) * tileh; ++row) {
             const uint8_t* a = now.data() + static_cast<std::size_t>(row) * screenwidth;
