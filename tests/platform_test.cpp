@@ -43,6 +43,42 @@ TEST(Keyboard, FirstInFirstOutAndFifteenKeysAtMost) {
     EXPECT_EQ(k.getch(), 255);
 }
 
+// A cursor key is one keystroke that getch gives as two codes: it takes one place.
+TEST(Keyboard, ACursorKeyTakesOnePlaceForItsTwoCodes) {
+    struct fillcase {
+        int before; // plain keys already waiting
+        bool fits;  // whether the cursor key (0, 75) goes in whole
+    };
+    for (const fillcase c :
+         {fillcase{0, true}, fillcase{13, true}, fillcase{14, true}, fillcase{15, false}}) {
+        keyboard k;
+        for (int i = 0; i < c.before; ++i) k.type('a');
+        EXPECT_EQ(k.type(0), c.fits) << c.before;
+        EXPECT_EQ(k.type(75), c.fits) << c.before; // never the scan code alone
+        EXPECT_EQ(k.waiting(), c.before + (c.fits ? 2 : 0)) << c.before;
+        const bool room = c.before + (c.fits ? 1 : 0) < keyboard::capacity;
+        EXPECT_EQ(k.type('z'), room) << c.before;
+        if (!c.fits) continue;
+        for (int i = 0; i < c.before; ++i) k.getch();
+        EXPECT_EQ(k.getch(), 0);
+        EXPECT_EQ(k.getch(), 75);
+        if (room) {
+            EXPECT_EQ(k.getch(), 'z');
+        }
+    }
+    // Fifteen cursor keys fill it; reading a 0 frees its place at once, before its scan code.
+    keyboard k;
+    for (int i = 0; i < 15; ++i) {
+        EXPECT_TRUE(k.type(0));
+        EXPECT_TRUE(k.type(static_cast<uint8_t>(59 + i)));
+    }
+    EXPECT_FALSE(k.type('a'));
+    EXPECT_EQ(k.getch(), 0);
+    EXPECT_TRUE(k.type('b'));
+    EXPECT_EQ(k.getch(), 59);
+    EXPECT_EQ(k.entered(), 31u);
+}
+
 TEST(Keyboard, GetchOnAnEmptyBufferDoesNotWait) {
     keyboard k;
     EXPECT_EQ(k.getch(), 0);
