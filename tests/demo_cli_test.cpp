@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "runbinary.h"
 #include "tempdir.h"
 
@@ -199,37 +201,50 @@ TEST_F(Cli, EveryKindOfBadDemoEndsWithStatusTwoAndOneLine) {
     }
 }
 
+// Ctrl+C, a kill and a closed terminal all end the game after its frame, demo in place.
 TEST_F(Cli, ARecordingLeftBySigtermIsCompleteAndReplays) {
-    const std::string script = longplay(20000);
-    const std::string binary = PIXELWALL_BINARY;
-    const std::string demo = at("stopped.demo"), trace = at("played.jsonl");
-    std::vector<std::string> args = {binary,     "--headless", "--seed",  "99",
-                                     "--frames", "100000000",  "--keys",  script,
-                                     "--record", demo,         "--trace", trace};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-    // Wait until the game is well under way: the trace has had its first buffer written.
-    struct stat st {};
-    for (int i = 0; i < 2000 && (stat(trace.c_str(), &st) != 0 || st.st_size == 0); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_GT(st.st_size, 0);
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const std::string script = longplay(20000);
+        const std::string binary = PIXELWALL_BINARY;
+        const std::string demo = at("stopped.demo"), trace = at("played.jsonl");
+        std::vector<std::string> args = {binary,     "--headless", "--seed",  "99",
+                                         "--frames", "100000000",  "--keys",  script,
+                                         "--record", demo,         "--trace", trace};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+        // Wait until the game is well under way: the trace, which goes into a temporary file beside
+        // its name until the run ends, has had its first buffer written.
+        const auto traced = [&] {
+            for (const auto& e : std::filesystem::directory_iterator(dir))
+                if (e.path().filename().string().rfind("played.jsonl.", 0) == 0 &&
+                    e.file_size() > 0)
+                    return true;
+            return false;
+        };
+        bool started = false;
+        for (int i = 0; i < 2000 && !(started = traced()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(kill(pid, signal), 0);
+        ASSERT_TRUE(started);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
 
-    pw::demo d;
-    std::string error;
-    ASSERT_TRUE(readdemo(demo, d, error)) << error;
-    const std::string played = contents(trace);
-    EXPECT_EQ(d.lastframe, lines(played));
-    EXPECT_LT(d.lastframe, 100000000u);
-    ASSERT_EQ(run({"--headless", "--replay", demo, "--trace", at("replayed.jsonl")}), 0) << err;
-    EXPECT_TRUE(played == contents(at("replayed.jsonl"))) << "the traces differ";
+        pw::demo d;
+        std::string error;
+        ASSERT_TRUE(readdemo(demo, d, error)) << error;
+        const std::string played = contents(trace);
+        EXPECT_EQ(d.lastframe, lines(played));
+        EXPECT_LT(d.lastframe, 100000000u);
+        ASSERT_EQ(run({"--headless", "--replay", demo, "--trace", at("replayed.jsonl")}), 0) << err;
+        EXPECT_TRUE(played == contents(at("replayed.jsonl"))) << "the traces differ";
+        std::filesystem::remove(demo);
+    }
 }
 
 TEST_F(Cli, RecordingOntoAnExistingFileNeedsForce) {

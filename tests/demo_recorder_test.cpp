@@ -103,7 +103,7 @@ TEST_F(Recorder, AFileThatAppearedDuringTheRunIsKept) {
     ASSERT_TRUE(rec.open(path, false, 1, error)) << error;
     std::ofstream(path) << "made meanwhile\n";
     ASSERT_FALSE(rec.finish(3, error));
-    EXPECT_NE(error.find("the recording is in '" + path + "."), std::string::npos) << error;
+    EXPECT_NE(error.find("what was written is in '" + path + "."), std::string::npos) << error;
     EXPECT_EQ(contents(path), "made meanwhile\n");
     EXPECT_EQ(files().size(), 2u);
 }

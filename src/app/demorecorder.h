@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/outputfile.h"
 #include "platform/keyboard.h"
 
 namespace pw {
@@ -13,15 +14,10 @@ namespace pw {
 // whole demo. A recording that is never finished leaves nothing behind.
 class demorecorder {
   public:
-    demorecorder() = default;
-    demorecorder(const demorecorder&) = delete;
-    demorecorder& operator=(const demorecorder&) = delete;
-    ~demorecorder();
-
     // Starts a recording of the game with this seed. An existing target is refused unless force
     // is set; it is left as it was.
     bool open(const std::string& path, bool force, uint16_t seed, std::string& error);
-    bool isopen() const { return file != nullptr; }
+    bool isopen() const { return out.isopen(); }
 
     // At the start of a frame: writes down the keys that entered the buffer since the last look.
     // They are the newest of those waiting, since the game reads keys only before any of them
@@ -32,12 +28,7 @@ class demorecorder {
     bool finish(uint64_t lastframe, std::string& error);
 
   private:
-    void discard();
-
-    std::FILE* file = nullptr;
-    std::string path;
-    std::string temp;
-    bool force = false;
+    outputfile out;
     uint64_t seen = 0;
 };
 

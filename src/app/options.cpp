@@ -41,7 +41,8 @@ const std::vector<optiondef>& definitions() {
         {"--frames", true,
          [](options& o, std::string_view v) -> std::string {
              if (!number<uint64_t>(v, 1, 1000000000000ull, o.frames))
-                 return "--frames takes a whole number of 1 or more, not '" + std::string(v) + "'";
+                 return "--frames takes a whole number from 1 to 1000000000000, not '" +
+                        std::string(v) + "'";
              return {};
          }},
         {"--keys", true,
@@ -170,6 +171,12 @@ parsed parseoptions(int argc, const char* const* argv) {
                 return r;
             }
             value = argv[++i];
+            // "--record --headless" means a forgotten file name, not a file named --headless.
+            if (value.starts_with("--")) {
+                r.error = std::string(def->name) + " needs a value, not the option '" +
+                          std::string(value) + "'";
+                return r;
+            }
         } else if (!def->takesvalue && inlinevalue) {
             r.error = std::string(def->name) + " takes no value";
             return r;

@@ -7,6 +7,7 @@
 
 #include "app/demo.h"
 #include "app/demorecorder.h"
+#include "app/outputfile.h"
 #include "app/screenshot.h"
 #include "app/trace.h"
 #include "game/game.h"
@@ -61,6 +62,21 @@ uint64_t lastframeofrun(const options& opt, const demo* replay) {
     return last;
 }
 
+// Two of the run's files under one name would overwrite each other, or the demo being played.
+std::string sharedname(const options& opt) {
+    const std::pair<const char*, const std::string*> files[] = {{"--replay", &opt.replay},
+                                                                {"--record", &opt.record},
+                                                                {"--trace", &opt.trace},
+                                                                {"--screenshot", &opt.screenshot}};
+    for (size_t i = 0; i < std::size(files); ++i)
+        for (size_t j = i + 1; j < std::size(files); ++j)
+            if (!files[i].second->empty() && !files[j].second->empty() &&
+                samefile(*files[i].second, *files[j].second))
+                return std::string(files[i].first) + " and " + files[j].first +
+                       " name the same file";
+    return {};
+}
+
 void fail(const std::string& message) {
     std::fprintf(stderr, "pixelwall: %s\n", message.c_str());
 }
@@ -73,6 +89,10 @@ uint16_t clockseed() {
 
 int rungame(const options& opt, const hostmaker& makehost) {
     std::string error;
+    if (const std::string clash = sharedname(opt); !clash.empty()) {
+        fail(clash);
+        return 2;
+    }
     demo replay;
     const bool replaying = !opt.replay.empty();
     if (replaying && !readdemo(opt.replay, replay, error)) {
@@ -90,14 +110,11 @@ int rungame(const options& opt, const hostmaker& makehost) {
         fail(error);
         return 2;
     }
-    // Find out now, not after a long game, that the screenshot cannot be written.
-    if (!opt.screenshot.empty()) {
-        std::FILE* probe = std::fopen(opt.screenshot.c_str(), "wb");
-        if (!probe) {
-            fail("cannot write screenshot '" + opt.screenshot + "'");
-            return 2;
-        }
-        std::fclose(probe);
+    // Found out now, not after a long game, if the screenshot cannot be written.
+    outputfile shot;
+    if (!opt.screenshot.empty() && !shot.open(opt.screenshot, true, error)) {
+        fail("cannot write screenshot '" + opt.screenshot + "': " + error);
+        return 2;
     }
 
     // Only now, with every file in order, does a window open.
@@ -106,8 +123,8 @@ int rungame(const options& opt, const hostmaker& makehost) {
     gamehost& h = *host;
 
     stoprequested = 0;
-    std::signal(SIGINT, onstopsignal);
-    std::signal(SIGTERM, onstopsignal);
+    // A closed terminal ends the game like Ctrl+C, so that a recording is still put in place.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, onstopsignal);
 
     auto pf = std::make_unique<platform>();
     pf->hst = &h;
@@ -118,8 +135,7 @@ int rungame(const options& opt, const hostmaker& makehost) {
     const uint64_t frames = playgame(g, *pf, obs);
     pf->spk.nosound();
 
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
 
     int status = 0;
     if (!rec.finish(frames, error)) {
@@ -130,9 +146,13 @@ int rungame(const options& opt, const hostmaker& makehost) {
         fail(error);
         status = 1;
     }
-    if (!opt.screenshot.empty()) {
+    if (shot.isopen()) {
         const screen* shown = h.presented();
-        if (!writepng(opt.screenshot, shown ? *shown : pf->scr, error)) {
+        if (!writepng(shot.stream(), shown ? *shown : pf->scr)) {
+            shot.discard();
+            fail("could not write screenshot '" + opt.screenshot + "'");
+            status = 1;
+        } else if (!shot.commit(error)) {
             fail(error);
             status = 1;
         }

@@ -3,19 +3,19 @@
 #include <png.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/palette.h"
 
 namespace pw {
 
-namespace {
-
 // libpng reports errors by longjmp; everything it may skip over is plain data.
-bool encode(std::FILE* f, const screen& scr) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+bool writepng(std::FILE* f, const screen& scr) {
+    // Failures are reported by the caller in one line of its own; libpng says nothing.
+    const auto quietfail = [](png_structp p, png_const_charp) { png_longjmp(p, 1); };
+    const auto quietwarning = [](png_structp, png_const_charp) {};
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietfail, quietwarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -46,23 +46,6 @@ bool encode(std::FILE* f, const screen& scr) {
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-} // namespace
-
-bool writepng(const std::string& path, const screen& scr, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        error = "cannot write screenshot '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    const bool ok = encode(f, scr);
-    const bool closed = std::fclose(f) == 0;
-    if (!ok || !closed) {
-        error = "could not write screenshot '" + path + "'";
-        return false;
-    }
     return true;
 }
 

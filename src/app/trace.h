@@ -3,24 +3,24 @@
 #include <cstdio>
 #include <string>
 
+#include "app/outputfile.h"
 #include "game/gamestate.h"
 
 namespace pw {
 
 // One JSON object per frame that ran, written when the frame ends. The buffered stream is set
-// up once, so writing a frame's line allocates nothing.
+// up once, so writing a frame's line allocates nothing; the trace is put in place when the run
+// ends (or streamed straight into a pipe or a terminal).
 class tracewriter {
   public:
-    ~tracewriter();
     bool open(const std::string& path, std::string& error);
     void write(uint64_t frame, frameoutcome outcome, const gamestate& g);
-    // Flushes and closes; false (with the reason) if anything could not be written.
-    bool close(std::string& error);
-    bool isopen() const { return file != nullptr; }
+    // Flushes, closes and puts the trace in place; false (with the reason) on failure.
+    bool close(std::string& error) { return out.commit(error); }
+    bool isopen() const { return out.isopen(); }
 
   private:
-    std::FILE* file = nullptr;
-    std::string path;
+    outputfile out;
 };
 
 const char* outcomename(frameoutcome o);
