@@ -11,15 +11,14 @@
 #include "app/screenshot.h"
 #include "app/trace.h"
 #include "game/game.h"
+#include "hosts/stopsignal.h"
 
 namespace pw {
 
 namespace {
 
-volatile std::sig_atomic_t stoprequested = 0;
-
 extern "C" void onstopsignal(int) {
-    stoprequested = 1;
+    stopsignal = 1;
 }
 
 // Between frames: the host's events and the script's (or the demo's) keys go into the buffer
@@ -40,7 +39,7 @@ class runobserver final : public frameobserver {
 
     bool afterframe(const gamestate& g, platform&, uint64_t frame, frameoutcome outcome) override {
         if (trace.isopen()) trace.write(frame, outcome, g);
-        return (lastframe != 0 && frame >= lastframe) || h.closed() || stoprequested != 0;
+        return (lastframe != 0 && frame >= lastframe) || h.closed() || stopsignal != 0;
     }
 
   private:
@@ -122,7 +121,7 @@ int rungame(const options& opt, const hostmaker& makehost) {
     if (!host) return 1;
     gamehost& h = *host;
 
-    stoprequested = 0;
+    stopsignal = 0;
     // A closed terminal ends the game like Ctrl+C, so that a recording is still put in place.
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, onstopsignal);
 

@@ -12,6 +12,7 @@
 #include "hosts/sdl/pacer.h"
 #include "hosts/sdl/scaler.h"
 #include "hosts/sdl/sdlaudio.h"
+#include "hosts/stopsignal.h"
 #include "platform/palette.h"
 
 namespace pw {
@@ -80,7 +81,10 @@ bool startvideo(std::string& error) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
         error += error.empty() ? "" : "; ";
-        error += SDL_GetError();
+        if (std::string_view(driver) == "x11")
+            error += "cannot reach the X display '" + std::string(SDL_getenv("DISPLAY")) + "'";
+        else
+            error += SDL_GetError();
     }
     if (!x11 && !wayland)
         error = "no display (DISPLAY and WAYLAND_DISPLAY are not set; " + error + ")";
@@ -289,8 +293,9 @@ void windowhost::waitfor(speaker& spk) {
     const uint64_t t = clock.ns();
     if (audio) audio->play(spk, t / 1000);
     spk.drain();
-    // Once the window is closed the run only finishes its frame: no reason to wait.
-    if (!isclosed) pace.waituntil(t);
+    // Once the window is closed or a stop signal came, the run only finishes its frame: no
+    // reason to wait.
+    if (!isclosed && stopsignal == 0) pace.waituntil(t);
     spk.settime(t / 1000);
 }
 
