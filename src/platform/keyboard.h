@@ -49,7 +49,6 @@ class keyboard {
     }
     // Codes waiting, a two-code key counting twice.
     int waiting() const { return count; }
-    void clear() { *this = keyboard{}; }
 
     // How many codes have entered the buffer since it was made; dropped ones do not count. With
     // peek, a recorder finds the codes that came since it last looked: they are the newest ones.
