@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of one frame of steady play, and of the two drawings that run most: the wall and
 // the score text.
 #include <benchmark/benchmark.h>

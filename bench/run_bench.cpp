@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole headless frames per second: the program's own run, with its options, key script and
 // host, for a long game of scripted play, without trace or screenshot.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reads a screenshot back, for tests: the header, the palette and each pixel's index.
 #include <png.h>

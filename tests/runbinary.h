@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs the built pixelwall program, for tests of the command line.
 #include <fcntl.h>

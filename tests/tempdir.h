@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fresh folder for each test's files, removed after it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/demorecorder.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/keyscript.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pixelwall: parse the options, pick a host, play.
 #include <cstdio>
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/outputfile.h"
 
 #include <fcntl.h>

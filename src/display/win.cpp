@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/win.h"
 
 namespace pw {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/game.h"
 #include "playfield/split.h"
 #include "playfield/wall.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/panel.h"
 #include "game/game.h"
 

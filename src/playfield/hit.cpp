@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "playfield/hit.h"
 
 #include "playfield/wall.h"

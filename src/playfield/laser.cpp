@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "playfield/laser.h"
 
 #include "playfield/hit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include "game/gamestate.h"
 #include "platform/platform.h"

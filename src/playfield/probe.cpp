@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "playfield/probe.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "playfield/split.h"
 
 #include "playfield/ball.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "playfield/wall.h"
 
 namespace pw {

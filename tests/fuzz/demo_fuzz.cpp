@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the demo reader. Whatever a file holds, the reader must answer
 // without crashing, and what it accepts must be a demo that replays: keys in frame order,
 // within the limits, and the same demo again when written out and read back.

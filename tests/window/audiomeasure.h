@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Measuring recorded sound: tone spans, frequencies from zero crossings, spectra.
 #include <cmath>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Closing the window, SIGTERM and SIGINT end the run after the current frame, with status 0."""
 import signal
 import subprocess

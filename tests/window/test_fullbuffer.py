@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Fourteen keys waiting, then a cursor key: it still goes in whole, as one keystroke, and is
 read as its two codes, 0 and 75."""
 import json

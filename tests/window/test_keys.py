@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Keys typed into the window reach the game as the PC's getch gave them, one per frame."""
 import json
 import os

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """With no display to open, the program says so in one line and ends with status 1."""
 import os
 import subprocess

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """In a real window, l then k: the paddle moves right and a laser flies up its column, clearing
 the wall cells there."""
 import json

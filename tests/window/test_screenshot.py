@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The window shows the screen exactly, at scale 1 and 2, and --screenshot gives the image of
 the last pause, the same as a headless run of as many frames."""
 import json

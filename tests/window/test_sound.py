@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The speaker through SDL's disk audio writer, measured in the recording: a laser hit's
 1200.38 Hz blip, silence between the tones, and the win sweep rising from 19 to 1199 Hz over
 about 1.8 s."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Runs pixelwall in a real window under its own Xvfb, and reads what it showed and played."""
 import ctypes
 import os

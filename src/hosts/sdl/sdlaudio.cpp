@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/sdl/sdlaudio.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/sdl/windowhost.h"
 
 #include <SDL.h>
