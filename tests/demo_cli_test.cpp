@@ -34,7 +34,7 @@ std::string contents(const std::string& p) {
 }
 
 size_t lines(const std::string& text) {
-    return std::count(text.begin(), text.end(), '\n');
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 // A long game with every kind of key: the paddle sweeps the whole row to and fro, firing all the

@@ -38,7 +38,7 @@ TEST(Keyboard, FirstInFirstOutAndFifteenKeysAtMost) {
     }
     EXPECT_EQ(k.kbhit(), 0);
     // Room again once read, and the order holds across the ring's wrap.
-    for (uint8_t c : {1, 2, 255}) k.type(c);
+    for (uint8_t c : {uint8_t{1}, uint8_t{2}, uint8_t{255}}) k.type(c);
     EXPECT_EQ(k.getch(), 1);
     EXPECT_EQ(k.getch(), 2);
     EXPECT_EQ(k.getch(), 255);

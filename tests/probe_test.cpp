@@ -32,7 +32,7 @@ TEST(ProbeAngles, TwelvePassesEndExactlyOnTheGamesTurn) {
     const gamestate g;
     const auto angles = probeangles(g.fullcirclerad);
     EXPECT_EQ(angles[0], 0.0);
-    for (int k = 1; k < 12; ++k) EXPECT_LT(angles[k - 1], angles[k]);
+    for (std::size_t k = 1; k < 12; ++k) EXPECT_LT(angles[k - 1], angles[k]);
     // The original loops while the angle is below the turn: the thirteenth pass must not run.
     const long double step = static_cast<long double>(g.fullcirclerad) / 12.0L;
     EXPECT_EQ(static_cast<double>(angles[11] + step), g.fullcirclerad);
@@ -46,7 +46,7 @@ TEST(ProbePoint, MatchesTheTableForEveryReachableCentre) {
     int mismatches = 0;
     for (int cx = -2; cx <= 628; cx += 5)
         for (int cy = 8; cy <= 338; cy += 5)
-            for (int k = 0; k < 12; ++k) {
+            for (std::size_t k = 0; k < 12; ++k) {
                 const ringpoint h = probepoint(int16_t(cx), int16_t(cy), 12, angles[k]);
                 const ringpoint f = probepoint(int16_t(cx), int16_t(cy), 24, angles[k]);
                 const bool ok =

@@ -20,7 +20,7 @@ TEST(Ring, GivesTheExtendedPrecisionPointForEveryCentre) {
         for (int c = -32000; c <= 32000; ++c)
             for (int k = 0; k < 12; ++k) {
                 const auto centre = static_cast<int16_t>(c);
-                const ringpoint want = probepoint(centre, centre, r, angles[k]);
+                const ringpoint want = probepoint(centre, centre, r, angles[static_cast<std::size_t>(k)]);
                 const ringpoint got = rg.point(k, centre, centre);
                 if (got.x != want.x || got.y != want.y) {
                     if (++mismatches <= 5)

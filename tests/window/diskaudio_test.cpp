@@ -11,8 +11,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "audiomeasure.h"
-#include "hosts/sdl/pacer.h"
+#include "hosts/audiomeasure.h"
+#include "hosts/common/pacer.h"
 #include "hosts/sdl/sdlaudio.h"
 
 namespace pw {

@@ -1,146 +1,72 @@
 // SPDX-License-Identifier: MIT
 #include "hosts/sdl/keymap.h"
 
+#include <array>
+
 namespace pw {
 
 namespace {
 
-pccodes one(int c) {
-    return {1, {static_cast<uint8_t>(c), 0}};
-}
-pccodes extended(int scan) {
-    return {2, {0, static_cast<uint8_t>(scan)}};
-}
-
-// The PC's scan codes of the letter keys, a to z, at their place on a US keyboard.
-constexpr std::array<uint8_t, 26> letterscan = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                                49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
-struct navkey {
+struct sdlnav {
     SDL_Keycode sym;    // the grey key
-    SDL_Keycode keypad; // the same key on the keypad with Num Lock off
-    uint8_t plain;
-    uint8_t ctrl; // 0: Ctrl changes nothing
+    SDL_Keycode keypad; // the same key on the keypad
+    pckey key;
 };
 
-// Cursor block: the BIOS gives these with Ctrl as their own codes.
-constexpr std::array<navkey, 10> navkeys = {{
-    {SDLK_UP, SDLK_KP_8, 72, 141},
-    {SDLK_DOWN, SDLK_KP_2, 80, 145},
-    {SDLK_LEFT, SDLK_KP_4, 75, 115},
-    {SDLK_RIGHT, SDLK_KP_6, 77, 116},
-    {SDLK_HOME, SDLK_KP_7, 71, 119},
-    {SDLK_END, SDLK_KP_1, 79, 117},
-    {SDLK_PAGEUP, SDLK_KP_9, 73, 132},
-    {SDLK_PAGEDOWN, SDLK_KP_3, 81, 118},
-    {SDLK_INSERT, SDLK_KP_0, 82, 146},
-    {SDLK_DELETE, SDLK_KP_PERIOD, 83, 147},
+constexpr std::array<sdlnav, 10> navkeys = {{
+    {SDLK_UP, SDLK_KP_8, pckey::up},
+    {SDLK_DOWN, SDLK_KP_2, pckey::down},
+    {SDLK_LEFT, SDLK_KP_4, pckey::left},
+    {SDLK_RIGHT, SDLK_KP_6, pckey::right},
+    {SDLK_HOME, SDLK_KP_7, pckey::home},
+    {SDLK_END, SDLK_KP_1, pckey::end},
+    {SDLK_PAGEUP, SDLK_KP_9, pckey::pageup},
+    {SDLK_PAGEDOWN, SDLK_KP_3, pckey::pagedown},
+    {SDLK_INSERT, SDLK_KP_0, pckey::insert},
+    {SDLK_DELETE, SDLK_KP_PERIOD, pckey::del},
 }};
 
-// F1 to F10 run 59-68 plain, 84-93 with Shift, 94-103 with Ctrl, 104-113 with Alt; F11 and
-// F12 came later and got codes of their own.
-int functionscan(int n, uint16_t mod) {
-    if (n <= 10) {
-        if (mod & KMOD_ALT) return 103 + n;
-        if (mod & KMOD_CTRL) return 93 + n;
-        if (mod & KMOD_SHIFT) return 83 + n;
-        return 58 + n;
-    }
-    const int i = n - 11; // 0 for F11, 1 for F12
-    if (mod & KMOD_ALT) return 139 + i;
-    if (mod & KMOD_CTRL) return 137 + i;
-    if (mod & KMOD_SHIFT) return 135 + i;
-    return 133 + i;
-}
-
-// Unicode code points of the PC's characters 128 to 175 (accented letters, currency, the
-// Spanish marks, fractions and guillemets), the ones a European keyboard types.
-constexpr std::array<uint16_t, 48> pcupper = {
-    0xC7, 0xFC, 0xE9, 0xE2, 0xE4, 0xE0,   0xE5,   0xE7,  0xEA, 0xEB, 0xE8, 0xEF,
-    0xEE, 0xEC, 0xC4, 0xC5, 0xC9, 0xE6,   0xC6,   0xF4,  0xF6, 0xF2, 0xFB, 0xF9,
-    0xFF, 0xD6, 0xDC, 0xA2, 0xA3, 0xA5,   0x20A7, 0x192, 0xE1, 0xED, 0xF3, 0xFA,
-    0xF1, 0xD1, 0xAA, 0xBA, 0xBF, 0x2310, 0xAC,   0xBD,  0xBC, 0xA1, 0xAB, 0xBB,
-};
-
-struct pcextra {
-    uint16_t unicode;
-    uint8_t code;
-};
-constexpr std::array<pcextra, 6> pcextras = {
-    {{0xDF, 225}, {0xB5, 230}, {0xB1, 241}, {0xF7, 246}, {0xB0, 248}, {0xB2, 253}}};
-
-// Decodes one UTF-8 character; returns -1 for anything malformed.
-long decodeutf8(const unsigned char* s, std::size_t& used) {
-    used = 1;
-    if (s[0] < 0x80) return s[0];
-    std::size_t n = 0;
-    long cp = 0;
-    if ((s[0] & 0xE0) == 0xC0)
-        n = 1, cp = s[0] & 0x1F;
-    else if ((s[0] & 0xF0) == 0xE0)
-        n = 2, cp = s[0] & 0x0F;
-    else if ((s[0] & 0xF8) == 0xF0)
-        n = 3, cp = s[0] & 0x07;
-    else
-        return -1;
-    for (std::size_t i = 1; i <= n; ++i) {
-        if ((s[i] & 0xC0) != 0x80) return -1;
-        cp = (cp << 6) | (s[i] & 0x3F);
-    }
-    used = n + 1;
-    return cp;
-}
-
-} // namespace
-
-bool isfullscreentoggle(SDL_Keycode sym, uint16_t mod) {
-    return (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT) != 0;
-}
-
-pccodes keydowncodes(SDL_Keycode sym, uint16_t mod) {
-    const bool ctrl = (mod & KMOD_CTRL) != 0;
-    // Right Alt is AltGr on most layouts: it types characters, which come as text.
-    const bool alt = (mod & KMOD_LALT) != 0;
-    const bool shift = (mod & KMOD_SHIFT) != 0;
-
+pckey named(SDL_Keycode sym, uint16_t mod, uint8_t& index) {
     switch (sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-        return one(13);
+        return pckey::enter;
     case SDLK_ESCAPE:
-        return one(27);
+        return pckey::escape;
     case SDLK_BACKSPACE:
-        return one(8);
+        return pckey::backspace;
     case SDLK_TAB:
-        return shift ? extended(15) : one(9);
+        return pckey::tab;
     default:
         break;
     }
     if (sym >= SDLK_a && sym <= SDLK_z) {
-        const int i = sym - SDLK_a;
-        if (ctrl) return one(i + 1);
-        if (alt) return extended(letterscan[static_cast<std::size_t>(i)]);
-        return {};
+        index = static_cast<uint8_t>(sym - SDLK_a);
+        return pckey::letter;
     }
-    if (alt && sym >= SDLK_0 && sym <= SDLK_9)
-        return extended(sym == SDLK_0 ? 129 : 119 + (sym - SDLK_0));
-    if (sym >= SDLK_F1 && sym <= SDLK_F12) return extended(functionscan(sym - SDLK_F1 + 1, mod));
-    for (const navkey& k : navkeys) {
-        // With Num Lock on, the keypad's digits and point come as text.
-        const bool keypad = sym == k.keypad && (mod & KMOD_NUM) == 0;
-        if (sym == k.sym || keypad) return extended(ctrl && k.ctrl ? k.ctrl : k.plain);
+    if (sym >= SDLK_0 && sym <= SDLK_9) {
+        index = static_cast<uint8_t>(sym - SDLK_0);
+        return pckey::digit;
     }
-    return {};
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) {
+        index = static_cast<uint8_t>(sym - SDLK_F1 + 1);
+        return pckey::function;
+    }
+    for (const sdlnav& k : navkeys)
+        if (sym == k.sym || (sym == k.keypad && (mod & KMOD_NUM) == 0)) return k.key;
+    return pckey::other;
 }
 
-pccodes textcodes(const char* utf8, std::size_t& used) {
-    const long cp = decodeutf8(reinterpret_cast<const unsigned char*>(utf8), used);
-    if (cp >= 32 && cp < 127) return one(static_cast<int>(cp));
-    for (std::size_t i = 0; i < pcupper.size(); ++i)
-        if (pcupper[i] == cp) return one(128 + static_cast<int>(i));
-    for (const pcextra& e : pcextras)
-        if (e.unicode == cp) return one(e.code);
-    return {};
+} // namespace
+
+keystroke sdlkeystroke(SDL_Keycode sym, uint16_t mod) {
+    keystroke k;
+    k.key = named(sym, mod, k.index);
+    k.shift = (mod & KMOD_SHIFT) != 0;
+    k.ctrl = (mod & KMOD_CTRL) != 0;
+    k.alt = (mod & KMOD_LALT) != 0;
+    k.altgr = (mod & KMOD_RALT) != 0;
+    return k;
 }
 
 } // namespace pw

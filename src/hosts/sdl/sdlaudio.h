@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "hosts/sdl/samplering.h"
-#include "hosts/sdl/speakeraudio.h"
+#include "hosts/common/samplering.h"
+#include "hosts/common/speakeraudio.h"
 
 namespace pw {
 

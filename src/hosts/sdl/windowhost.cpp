@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "hosts/sdl/keymap.h"
-#include "hosts/sdl/pacer.h"
-#include "hosts/sdl/scaler.h"
+#include "hosts/common/pacer.h"
+#include "hosts/common/scaler.h"
 #include "hosts/sdl/sdlaudio.h"
 #include "hosts/stopsignal.h"
 #include "platform/palette.h"
@@ -201,7 +201,7 @@ void windowhost::present(const screen& scr) {
         const rect& r = changes[i];
         drawscaled(scr.pixels(), r, colours, t, place);
         for (int y = r.y; y < r.y + r.h; ++y) {
-            const std::size_t at = static_cast<std::size_t>(y) * screenwidth + r.x;
+            const std::size_t at = static_cast<std::size_t>(y * screenwidth + r.x);
             std::copy_n(scr.pixels().begin() + static_cast<std::ptrdiff_t>(at), r.w,
                         shown->pixels().begin() + static_cast<std::ptrdiff_t>(at));
         }

@@ -22,7 +22,7 @@ struct ratio {
 constexpr std::array<ratio, 10> scales{
     {{1, 2}, {2, 3}, {1, 1}, {1, 1}, {4, 3}, {5, 3}, {2, 1}, {5, 2}, {3, 1}, {4, 1}}};
 constexpr int sizes = static_cast<int>(scales.size());
-constexpr int codes = 256;
+constexpr std::size_t codes = 256;
 
 // Big enough for the largest glyph at the largest size: x up to 7 units, y from the top line
 // to 2 units below the baseline, at 4 pixels a unit.
@@ -38,7 +38,8 @@ class rastertable {
         auto scratch = std::make_unique<screen>();
         std::array<std::array<size_t, codes>, sizes> first{};
         for (int size = 1; size <= sizes; ++size) {
-            for (int c = 0; c < codes; ++c) {
+            const std::size_t si = static_cast<std::size_t>(size - 1);
+            for (std::size_t c = 0; c < codes; ++c) {
                 const smallfont::glyph& g = smallfont::glyphof(static_cast<unsigned char>(c));
                 scratch->setcolor(1);
                 const int base = strokescale(smallfont::baseline, size);
@@ -49,7 +50,7 @@ class rastertable {
                 strokeraster r{nullptr, 0, static_cast<int16_t>(strokescale(g.advance, size)),
                                0,       0, 0};
                 bool any = false;
-                first[size - 1][c] = pool.size();
+                first[si][c] = pool.size();
                 for (int dy = 0; dy < gridh; ++dy)
                     for (int dx = 0; dx < gridw; ++dx) {
                         if (scratch->getpixel(dx, dy) == 0) continue;
@@ -60,16 +61,16 @@ class rastertable {
                         if (dx + 1 > r.width) r.width = static_cast<int16_t>(dx + 1);
                         any = true;
                     }
-                r.count = static_cast<uint16_t>(pool.size() - first[size - 1][c]);
-                table[size - 1][c] = r;
+                r.count = static_cast<uint16_t>(pool.size() - first[si][c]);
+                table[si][c] = r;
             }
         }
         // The pool is complete and never grows again: now the pointers into it are stable.
-        for (int size = 0; size < sizes; ++size)
-            for (int c = 0; c < codes; ++c) table[size][c].offsets = pool.data() + first[size][c];
+        for (std::size_t size = 0; size < sizes; ++size)
+            for (std::size_t c = 0; c < codes; ++c) table[size][c].offsets = pool.data() + first[size][c];
     }
 
-    const strokeraster& at(int size, unsigned char c) const { return table[size - 1][c]; }
+    const strokeraster& at(int size, unsigned char c) const { return table[static_cast<std::size_t>(size - 1)][c]; }
 
   private:
     std::vector<uint16_t> pool;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "hosts/sdl/squarewave.h"
+#include "hosts/common/squarewave.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 
 #include <thread>
 
-#include "hosts/sdl/pacer.h"
-#include "hosts/sdl/samplering.h"
+#include "hosts/common/pacer.h"
+#include "hosts/common/samplering.h"
 
 namespace pw {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "hosts/sdl/scaler.h"
+#include "hosts/common/scaler.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "hosts/sdl/squarewave.h"
+#include "hosts/common/squarewave.h"
 #include "platform/speaker.h"
 
 namespace pw {

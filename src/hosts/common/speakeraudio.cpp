@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "hosts/sdl/speakeraudio.h"
+#include "hosts/common/speakeraudio.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "hosts/sdl/scaler.h"
+#include "hosts/common/scaler.h"
 
 namespace pw {
 namespace {
@@ -106,7 +106,7 @@ TEST(DrawScaled, EachPixelBecomesASquareAtEveryDepth) {
             drawscaled(s->pixels(), rect{0, 0, 640, 480}, colours, c.target(), p);
             for (int y = 0; y < c.h; y += 1 + (y % 97 == 0 ? 0 : 13))
                 for (int x = 0; x < c.w; ++x)
-                    ASSERT_EQ(c.at(x, y), colours[s->getpixel(x / k, y / k)] & mask)
+                    ASSERT_EQ(c.at(x, y), colours[static_cast<std::size_t>(s->getpixel(x / k, y / k))] & mask)
                         << "bpp " << bpp << " scale " << k << " at " << x << "," << y;
             EXPECT_EQ(c.at(c.w - 1, c.h - 1), colours[15] & mask);
             EXPECT_EQ(c.at(k, k - 1), colours[4] & mask);

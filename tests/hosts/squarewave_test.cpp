@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audiomeasure.h"
-#include "hosts/sdl/squarewave.h"
+#include "hosts/audiomeasure.h"
+#include "hosts/common/squarewave.h"
 
 namespace pw {
 namespace {

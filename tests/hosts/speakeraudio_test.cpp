@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "audiomeasure.h"
-#include "hosts/sdl/speakeraudio.h"
+#include "hosts/audiomeasure.h"
+#include "hosts/common/speakeraudio.h"
 
 namespace pw {
 namespace {

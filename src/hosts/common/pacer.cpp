@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "hosts/sdl/pacer.h"
+#include "hosts/common/pacer.h"
 
 #include <cerrno>
 #include <ctime>
