@@ -100,3 +100,20 @@ TEST(KeyScript, FeedTypesEachFramesKeysOnce) {
 
 } // namespace
 } // namespace pw
+
+namespace pw {
+namespace {
+
+TEST(Options, EveryHelpLineFitsEightyColumns) {
+    const std::string text = usage();
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end - start);
+        EXPECT_LE(line.size(), 79u) << line;
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+}
+
+} // namespace
+} // namespace pw

@@ -2,7 +2,7 @@
 #include "app/options.h"
 
 #include <charconv>
-#include <functional>
+#include <algorithm>
 #include <string_view>
 
 namespace pw {
@@ -17,135 +17,116 @@ template <class T> bool number(std::string_view text, T lo, T hi, T& out) {
     return true;
 }
 
+// One option: its name, the name of its value (empty for a switch), its help text (lines after
+// the first are its continuation) and what it does. The help is printed from this table, so the
+// parser and the usage cannot disagree.
 struct optiondef {
     std::string_view name;
-    bool takesvalue;
+    std::string_view value;
+    std::string_view help;
     // Applies the option; returns an error text, or empty.
-    std::function<std::string(options&, std::string_view)> apply;
+    std::string (*apply)(options&, std::string_view name, std::string_view value);
 };
 
-const std::vector<optiondef>& definitions() {
-    static const std::vector<optiondef> defs = {
-        {"--seed", true,
-         [](options& o, std::string_view v) -> std::string {
-             uint32_t s = 0;
-             if (!number<uint32_t>(v, 0, 65535, s))
-                 return "--seed takes a whole number from 0 to 65535, not '" + std::string(v) + "'";
-             o.seed = static_cast<uint16_t>(s);
-             return {};
-         }},
-        {"--headless", false,
-         [](options& o, std::string_view) -> std::string {
-             o.headless = true;
-             return {};
-         }},
-        {"--frames", true,
-         [](options& o, std::string_view v) -> std::string {
-             if (!number<uint64_t>(v, 1, 1000000000000ull, o.frames))
-                 return "--frames takes a whole number from 1 to 1000000000000, not '" +
-                        std::string(v) + "'";
-             return {};
-         }},
-        {"--keys", true,
-         [](options& o, std::string_view v) -> std::string {
-             std::string error;
-             if (!parsekeyscript(v, o.keys, error)) return "--keys: " + error;
-             return {};
-         }},
-        {"--trace", true,
-         [](options& o, std::string_view v) -> std::string {
-             if (v.empty()) return "--trace needs a file name";
-             o.trace = v;
-             return {};
-         }},
-        {"--screenshot", true,
-         [](options& o, std::string_view v) -> std::string {
-             if (v.empty()) return "--screenshot needs a file name";
-             o.screenshot = v;
-             return {};
-         }},
-        {"--record", true,
-         [](options& o, std::string_view v) -> std::string {
-             if (v.empty()) return "--record needs a file name";
-             o.record = v;
-             return {};
-         }},
-        {"--replay", true,
-         [](options& o, std::string_view v) -> std::string {
-             if (v.empty()) return "--replay needs a file name";
-             o.replay = v;
-             return {};
-         }},
-        {"--force", false,
-         [](options& o, std::string_view) -> std::string {
-             o.force = true;
-             return {};
-         }},
-        {"--scale", true,
-         [](options& o, std::string_view v) -> std::string {
-             if (!number<int>(v, 1, 16, o.scale))
-                 return "--scale takes a whole number from 1 to 16, not '" + std::string(v) + "'";
-             return {};
-         }},
-        {"--fullscreen", false,
-         [](options& o, std::string_view) -> std::string {
-             o.fullscreen = true;
-             return {};
-         }},
-        {"--fps", true,
-         [](options& o, std::string_view v) -> std::string {
-             if (!number<int>(v, 10, 1000, o.fps))
-                 return "--fps takes a whole number from 10 to 1000, not '" + std::string(v) + "'";
-             return {};
-         }},
-        {"--mute", false,
-         [](options& o, std::string_view) -> std::string {
-             o.mute = true;
-             return {};
-         }},
-        {"--help", false,
-         [](options& o, std::string_view) -> std::string {
-             o.help = true;
-             return {};
-         }},
-        {"--version", false,
-         [](options& o, std::string_view) -> std::string {
-             o.version = true;
-             return {};
-         }},
-    };
-    return defs;
+template <bool options::*field> std::string setswitch(options& o, std::string_view, std::string_view) {
+    o.*field = true;
+    return {};
 }
+
+template <std::string options::*field>
+std::string setfile(options& o, std::string_view name, std::string_view v) {
+    if (v.empty()) return std::string(name) + " needs a file name";
+    o.*field = v;
+    return {};
+}
+
+template <class T, T options::*field, T lo, T hi>
+std::string setnumber(options& o, std::string_view name, std::string_view v) {
+    if (!number<T>(v, lo, hi, o.*field))
+        return std::string(name) + " takes a whole number from " + std::to_string(lo) + " to " +
+               std::to_string(hi) + ", not '" + std::string(v) + "'";
+    return {};
+}
+
+std::string setseed(options& o, std::string_view name, std::string_view v) {
+    uint32_t s = 0;
+    if (!number<uint32_t>(v, 0, 65535, s))
+        return std::string(name) + " takes a whole number from 0 to 65535, not '" +
+               std::string(v) + "'";
+    o.seed = static_cast<uint16_t>(s);
+    return {};
+}
+
+std::string setkeys(options& o, std::string_view name, std::string_view v) {
+    std::string error;
+    if (!parsekeyscript(v, o.keys, error)) return std::string(name) + ": " + error;
+    return {};
+}
+
+constexpr optiondef definitions[] = {
+    {"--seed", "N", "seed of the walls' colours, 0 to 65535\n(default: from the clock)", setseed},
+    {"--headless", "", "no window and no sound, as fast as it goes;\nneeds --frames or --replay",
+     setswitch<&options::headless>},
+    {"--frames", "N", "end after frame N, as after q",
+     setnumber<uint64_t, &options::frames, 1, 1000000000000ull>},
+    {"--keys", "SCRIPT",
+     "type keys at given frames: items F:KEYS separated\n"
+     "by spaces, \\xHH for any byte, \\\\ for a backslash;\n"
+     "e.g. '1:l 40:k 90:\\x20'",
+     setkeys},
+    {"--trace", "FILE", "write one JSON line per frame: the frame's\noutcome and state",
+     setfile<&options::trace>},
+    {"--screenshot", "FILE", "write a PNG of the screen as last shown when the\nrun ends",
+     setfile<&options::screenshot>},
+    {"--record", "FILE", "write a demo of the game: its seed, keys and last frame",
+     setfile<&options::record>},
+    {"--replay", "FILE",
+     "play a demo back, ignoring the keyboard; ends\n"
+     "after its last frame (--frames can end it sooner)",
+     setfile<&options::replay>},
+    {"--force", "", "let --record replace an existing file", setswitch<&options::force>},
+    {"--scale", "K",
+     "show each screen pixel as K x K window pixels, 1 to 16\n"
+     "(default: the largest that fits the desktop)",
+     setnumber<int, &options::scale, 1, 16>},
+    {"--fullscreen", "", "start in full screen; Alt+Enter switches in and out",
+     setswitch<&options::fullscreen>},
+    {"--fps", "HZ",
+     "the game's speed in frames a second, 10 to 1000\n"
+     "(default: 60): how fast it runs, not how smooth",
+     setnumber<int, &options::fps, 10, 1000>},
+    {"--mute", "", "no sound", setswitch<&options::mute>},
+    {"--help", "", "show this help", setswitch<&options::help>},
+    {"--version", "", "show the version", setswitch<&options::version>},
+};
 
 } // namespace
 
 std::string usage() {
-    return "usage: pixelwall [options]\n"
-           "\n"
-           "A faithful port of a DOS brick game. Keys: j moves left, l moves right, k fires the\n"
-           "laser, d buys a second ball (it costs a point a frame), a switches it off, q quits.\n"
-           "\n"
-           "options:\n"
-           "  --seed N           seed of the walls' colours, 0 to 65535 (default: from the clock)\n"
-           "  --headless         no window and no sound, as fast as it goes; needs --frames or\n"
-           "                     --replay\n"
-           "  --frames N         end after frame N, as after q\n"
-           "  --keys SCRIPT      type keys at given frames: items F:KEYS separated by spaces,\n"
-           "                     \\xHH for any byte, \\\\ for a backslash; e.g. '1:l 40:k "
-           "90:\\x20'\n"
-           "  --trace FILE       write one JSON line per frame: the frame's outcome and state\n"
-           "  --screenshot FILE  write a PNG of the screen as last shown when the run ends\n"
-           "  --record FILE      write a demo of the game: its seed, keys and last frame\n"
-           "  --replay FILE      play a demo back, ignoring the keyboard; ends after its last\n"
-           "                     frame (--frames can end it sooner)\n"
-           "  --force            let --record replace an existing file\n"
-           "  --scale K          show each screen pixel as K x K window pixels, 1 to 16\n"
-           "                     (default: the largest that fits the desktop)\n"
-           "  --fullscreen       start in full screen; Alt+Enter switches in and out\n"
-           "  --fps HZ           frames per second, 10 to 1000 (default: 60)\n"
-           "  --mute             no sound\n"
-           "  --help             show this help\n"
-           "  --version          show the version\n";
+    std::string text =
+        "usage: pixelwall [options]\n"
+        "\n"
+        "A faithful port of a DOS brick game. Keys: j moves left, l moves right,\n"
+        "k fires the laser, d buys a second ball (it costs a point a frame),\n"
+        "a switches it off, q quits.\n"
+        "\n"
+        "options:\n";
+    constexpr std::size_t helpcolumn = 21;
+    for (const optiondef& d : definitions) {
+        std::string head = "  ";
+        head.append(d.name);
+        if (!d.value.empty()) head.append(" ").append(d.value);
+        head.resize(std::max(head.size() + 2, helpcolumn), ' ');
+        std::string_view help = d.help;
+        for (bool first = true; !help.empty(); first = false) {
+            const std::size_t nl = help.find('\n');
+            text += first ? head : std::string(helpcolumn, ' ');
+            text += help.substr(0, nl);
+            text += '\n';
+            help = nl == std::string_view::npos ? std::string_view() : help.substr(nl + 1);
+        }
+    }
+    return text;
 }
 
 parsed parseoptions(int argc, const char* const* argv) {
@@ -160,13 +141,13 @@ parsed parseoptions(int argc, const char* const* argv) {
             inlinevalue = true;
         }
         const optiondef* def = nullptr;
-        for (const auto& d : definitions())
+        for (const optiondef& d : definitions)
             if (d.name == arg) def = &d;
         if (!def) {
             r.error = "unknown option '" + std::string(argv[i]) + "'";
             return r;
         }
-        if (def->takesvalue && !inlinevalue) {
+        if (!def->value.empty() && !inlinevalue) {
             if (i + 1 >= argc) {
                 r.error = std::string(def->name) + " needs a value";
                 return r;
@@ -178,11 +159,11 @@ parsed parseoptions(int argc, const char* const* argv) {
                           std::string(value) + "'";
                 return r;
             }
-        } else if (!def->takesvalue && inlinevalue) {
+        } else if (def->value.empty() && inlinevalue) {
             r.error = std::string(def->name) + " takes no value";
             return r;
         }
-        r.error = def->apply(r.opt, value);
+        r.error = def->apply(r.opt, def->name, value);
         if (!r.error.empty()) return r;
     }
     if (r.opt.help || r.opt.version) return r;
