@@ -13,7 +13,8 @@ namespace {
 // Long scripted games whose every frame state, speaker change and shown screen is folded into
 // one hash. The expected values were taken from the straightforward drawing and probing code,
 // before any of it was made fast: a faster path that moves one pixel, one tone or one trace
-// value changes the hash.
+// value changes the hash. They were taken again, deliberately, when the panel's wording changed
+// (the games' traces and every field pixel stayed the same; only the panel rows differ).
 class digest {
   public:
     void add(uint64_t v) {
@@ -142,12 +143,12 @@ goldenrun playhashed(const goldencase& c) {
 TEST(Golden, LongScriptedGamesShowSoundAndTraceExactlyAsBefore) {
     const goldencase cases[] = {
         // Every pause's screen: the score text, the rings and the balls frame by frame.
-        {"every screen of a short game", 4711, 17, 0, 30000, 1, 0x230ab7ef7bba0bb8ull},
+        {"every screen of a short game", 4711, 17, 0, 30000, 1, 0xe6d6a6695d8038aeull},
         // Many walls cleared, the second ball bought and drained, lasers, the score's digits
         // growing.
-        {"a long game", 1234, 99, 0, 400000, 97, 0x87cc9a5ded9beb84ull},
+        {"a long game", 1234, 99, 0, 400000, 97, 0x94bd69682cc2c7b8ull},
         // Near the ceiling: the cap and the ten-digit text, the second ball paid for at length.
-        {"a game at the score's ceiling", 65535, 5, 1199999000u, 60000, 7, 0x3a9f6d511acc0dabull},
+        {"a game at the score's ceiling", 65535, 5, 1199999000u, 60000, 7, 0x1d4e2ff06a7b460dull},
     };
     for (const goldencase& c : cases) {
         const goldenrun r = playhashed(c);

@@ -49,7 +49,7 @@ const std::vector<item>& items() {
         {"blessing", 12, 359, 14, 0, 1, panel::blessing, {13, 359, 275, 366}},
         {"exclamation", 12, 370, 10, 2, 8, panel::exclamation, {12, 373, 272, 395}},
         {"help", 12, 450, 10, 2, 5, panel::help, {12, 452, 297, 462}},
-        {"thanks", 12, 468, 5, 2, 5, panel::thanks, {12, 469, 349, 479}},
+        {"thanks", 12, 468, 5, 2, 5, panel::thanks, {12, 469, 349, 478}},
         {"docs credit", 350, 430, 8, 2, 5, panel::docscredit, {350, 431, 639, 442}},
         {"build credit", 350, 450, 8, 2, 5, panel::buildcredit, {350, 451, 639, 462}},
         {"mark letter", 278, 400, 15, 0, 1, "C", {278, 400, 285, 407}},
@@ -81,11 +81,12 @@ TEST(Panel, EachItemKeepsToItsRowsAndColumns) {
         EXPECT_LE(b.x1, it.want.x1);
         EXPECT_LE(b.y1, it.want.y1);
     }
-    // The top rows that other parts of the game meet: the blessing's top row is 359, the
-    // help line's baseline is 460 and the thanks run off the bottom of the screen.
+    // The top rows that other parts of the game meet: the blessing's top row is 359 and the
+    // help line's baseline is 460. The thanks' baseline is row 478, two rows above the edge:
+    // a descender there would be cut off, so the lowest row is the baseline itself.
     EXPECT_EQ(drawnalone(items()[5]).y0, 359);
     EXPECT_EQ(drawnalone(items()[7]).y0, 452);
-    EXPECT_EQ(drawnalone(items()[8]).y1, 479);
+    EXPECT_EQ(drawnalone(items()[8]).y1, 478);
     const box c = markcircle();
     EXPECT_EQ(c.x0, 273);
     EXPECT_EQ(c.x1, 289);
@@ -94,7 +95,8 @@ TEST(Panel, EachItemKeepsToItsRowsAndColumns) {
 }
 
 // No two items share a pixel's rectangle, except the mark, which sits in the tool credit's
-// blanks, and the circle's two lowest rows, which touch the title line in the same colour.
+// blanks, and the circle's two lowest rows, which reach into the title line's rows over its
+// blanks.
 TEST(Panel, ItemsAndTheScoreNeverOverlap) {
     const box score{350, 354, 578, 390}; // every score text, ten digits at most
     const box circle = markcircle();
@@ -115,6 +117,28 @@ TEST(Panel, ItemsAndTheScoreNeverOverlap) {
         }
     }
     EXPECT_FALSE(circle.overlaps(score));
+}
+
+// The mark stands free: no letter of any line comes within 4 pixels (half a character cell) of
+// its circle, across or down, so that the circle neither cuts nor touches one.
+TEST(Panel, NoLetterComesNearTheMark) {
+    auto ring = std::make_unique<screen>();
+    ring->circle(281, 403, 8);
+    constexpr int margin = 4;
+    for (const item& it : items()) {
+        if (std::strcmp(it.name, "mark letter") == 0) continue;
+        auto alone = std::make_unique<screen>();
+        alone->settextstyle(it.font, 0, it.size);
+        alone->outtextxy(it.x, it.y, it.text);
+        for (int y = 395 - margin; y <= 411 + margin; ++y)
+            for (int x = 273 - margin; x <= 289 + margin; ++x) {
+                if (!alone->getpixel(x, y)) continue;
+                for (int dy = -margin; dy <= margin; ++dy)
+                    for (int dx = -margin; dx <= margin; ++dx)
+                        ASSERT_EQ(ring->getpixel(x + dx, y + dy), 0)
+                            << it.name << " at " << x << "," << y;
+            }
+    }
 }
 
 TEST(Panel, DrawsEveryItemInItsColour) {

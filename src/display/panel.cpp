@@ -18,10 +18,17 @@ static_assert(sizeof(panel::help) - 1 == 39);
 static_assert(sizeof(panel::thanks) - 1 == 23);
 static_assert(sizeof(panel::docscredit) - 1 == 38);
 static_assert(sizeof(panel::buildcredit) - 1 == 28);
-// The circled C sits in the tool credit line over its 33rd to 35th characters (x 268 to 291):
-// they must be blanks, or the mark would cover letters.
-static_assert(panel::toolcredit[32] == ' ' && panel::toolcredit[33] == ' ' &&
-              panel::toolcredit[34] == ' ');
+// The circled C covers x 273 to 289 and rows 395 to 411, over the tool credit's 33rd to 35th
+// characters (x 268 to 291). Those must be blanks, and so must one character on either side of
+// them, so that no letter touches the circle; the circle's lowest rows reach into the title
+// line's first two rows, so the title is blank under it too.
+constexpr bool blanks(const char* text, int from, int to) {
+    for (int i = from; i <= to; ++i)
+        if (text[i] != ' ') return false;
+    return true;
+}
+static_assert(blanks(panel::toolcredit, 31, 35));
+static_assert(blanks(panel::title, 32, 34));
 
 } // namespace
 
