@@ -3,16 +3,13 @@
 
 #include <memory>
 
+#include "helpers.h"
 #include "platform/screen.h"
 
 namespace pw {
 namespace {
 
-int count(const screen& s, int c) {
-    int n = 0;
-    for (auto p : s.pixels()) n += p == c;
-    return n;
-}
+using test::countcolour;
 
 TEST(Line, DrawsBothEndPointsInEveryDirection) {
     struct seg {
@@ -25,7 +22,8 @@ TEST(Line, DrawsBothEndPointsInEveryDirection) {
         s->line(l.x1, l.y1, l.x2, l.y2);
         EXPECT_EQ(s->getpixel(l.x1, l.y1), 4);
         EXPECT_EQ(s->getpixel(l.x2, l.y2), 4);
-        EXPECT_EQ(count(*s, 4), l.pixels) << l.x1 << "," << l.y1 << " " << l.x2 << "," << l.y2;
+        EXPECT_EQ(countcolour(*s, 4), l.pixels)
+            << l.x1 << "," << l.y1 << " " << l.x2 << "," << l.y2;
     }
 }
 
@@ -33,14 +31,14 @@ TEST(Line, IsClippedToTheScreenPixelByPixel) {
     auto s = std::make_unique<screen>();
     s->setcolor(8);
     s->line(600, 5, 720, 5); // a brick row of the sixth column
-    EXPECT_EQ(count(*s, 8), 40);
+    EXPECT_EQ(countcolour(*s, 8), 40);
     EXPECT_EQ(s->getpixel(639, 5), 8);
     s->clearviewport();
     s->line(126, 10, 126, -2); // a laser image reaching above the screen
-    EXPECT_EQ(count(*s, 8), 11);
+    EXPECT_EQ(countcolour(*s, 8), 11);
     s->clearviewport();
     s->line(-50, -50, -1, 700); // entirely off the screen
-    EXPECT_EQ(count(*s, 8), 0);
+    EXPECT_EQ(countcolour(*s, 8), 0);
 }
 
 TEST(Circle, RadiusTwelveReachesTwelveAcrossAndDown) {
@@ -68,11 +66,11 @@ TEST(Circle, DrawnAgainInBlackLeavesNothing) {
     s->setcolor(11);
     s->circle(-2, 8, 12); // top-left corner: clipped
     s->circle(623, 333, 12);
-    EXPECT_GT(count(*s, 11), 0);
+    EXPECT_GT(countcolour(*s, 11), 0);
     s->setcolor(0);
     s->circle(-2, 8, 12);
     s->circle(623, 333, 12);
-    EXPECT_EQ(count(*s, 11), 0);
+    EXPECT_EQ(countcolour(*s, 11), 0);
 }
 
 TEST(Pixels, OffTheScreenReadsEmptyAndWritesNothing) {
@@ -82,7 +80,7 @@ TEST(Pixels, OffTheScreenReadsEmptyAndWritesNothing) {
         EXPECT_EQ(s->getpixel(x, y), 0) << x << "," << y;
         s->putpixel(x, y, 3);
     }
-    EXPECT_EQ(count(*s, 3), 0);
+    EXPECT_EQ(countcolour(*s, 3), 0);
     EXPECT_EQ(s->getpixel(639, 479), 7);
 }
 
