@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "playfield/u128.h"
+
 namespace pw {
 
 // A number in the x87's extended precision: (negative ? -1 : 1) x significand x 2^exponent,
@@ -21,29 +23,22 @@ struct extended {
 
 namespace x87 {
 
-__extension__ using u128 = unsigned __int128;
-
-constexpr int toplog2(u128 m) {
-    const auto hi = static_cast<uint64_t>(m >> 64);
-    return hi != 0 ? 127 - std::countl_zero(hi) : 63 - std::countl_zero(static_cast<uint64_t>(m));
-}
-
 // m x 2^e, exactly, with m below 2^127, rounded to 64 significant bits: to the nearest, ties to
 // the even significand, as the x87 rounds by default.
 constexpr extended rounded(bool negative, u128 m, int e) {
-    if (m == 0) return {};
-    const int top = toplog2(m);
-    if (top <= 63) return {negative, static_cast<uint64_t>(m) << (63 - top), e - (63 - top)};
+    if (m == u128{}) return {};
+    const int top = m.toplog2();
+    if (top <= 63) return {negative, m.lo << (63 - top), e - (63 - top)};
     int drop = top - 63;
     u128 kept = m >> drop;
-    const u128 rest = m & ((u128{1} << drop) - 1);
+    const u128 rest = m - (kept << drop);
     const u128 half = u128{1} << (drop - 1);
-    if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
-    if ((kept >> 64) != 0) { // rounded up to 2^64
-        kept >>= 1;
+    if (rest > half || (rest == half && (kept.lo & 1) != 0)) kept = kept + 1;
+    if (kept.hi != 0) { // rounded up to 2^64
+        kept = kept >> 1;
         ++drop;
     }
-    return {negative, static_cast<uint64_t>(kept), e + drop};
+    return {negative, kept.lo, e + drop};
 }
 
 } // namespace x87
@@ -58,8 +53,8 @@ constexpr extended toextended(int v) {
 
 // The product of a and a whole number, rounded as the x87 rounds it.
 constexpr extended times(const extended& a, int16_t r) {
-    const auto mag = static_cast<uint64_t>(r < 0 ? -r : r);
-    return x87::rounded(a.negative != (r < 0), x87::u128{a.significand} * mag, a.exponent);
+    const auto mag = static_cast<uint32_t>(r < 0 ? -r : r);
+    return x87::rounded(a.negative != (r < 0), u128::product(a.significand, mag), a.exponent);
 }
 
 // The sum a + b, rounded as the x87 rounds it. Both are laid into 127 bits with a's significand
@@ -70,13 +65,13 @@ constexpr extended plus(extended a, extended b) {
     if (b.significand == 0) return a;
     if (a.exponent < b.exponent) std::swap(a, b);
     constexpr int room = 62;
-    const x87::u128 big = x87::u128{a.significand} << room;
+    const u128 big = u128{a.significand} << room;
     const int apart = a.exponent - b.exponent;
-    const x87::u128 b0 = x87::u128{b.significand} << room;
-    x87::u128 small = 1; // b lies wholly below: only its sticky bit is left
+    const u128 b0 = u128{b.significand} << room;
+    u128 small = 1; // b lies wholly below: only its sticky bit is left
     if (apart < 127) {
         small = b0 >> apart;
-        if ((small << apart) != b0) small |= 1;
+        if ((small << apart) != b0) small = small | 1;
     }
     const int e = a.exponent - room;
     if (a.negative == b.negative) return x87::rounded(a.negative, big + small, e);
