@@ -53,8 +53,8 @@ struct ballrings {
 
 ballrings makeballrings(int16_t r);
 
-// The rings of the game's balls, both of radius 12, built before main runs so that no frame
-// prepares anything, and never changed.
+// The rings of the game's two balls, which both have radius 12: built before main runs, so that
+// no frame prepares anything, and never changed.
 extern const ballrings gamerings;
 
 } // namespace pw
