@@ -13,6 +13,7 @@
 #include "hosts/common/pacer.h"
 #include "hosts/common/scaler.h"
 #include "hosts/sdl/sdlaudio.h"
+#include "hosts/sdl/xdisplay.h"
 #include "hosts/stopsignal.h"
 #include "platform/palette.h"
 
@@ -73,7 +74,8 @@ bool startvideo(std::string& error) {
         error = SDL_GetError();
         return false;
     }
-    const bool x11 = SDL_getenv("DISPLAY") != nullptr;
+    const char* display = SDL_getenv("DISPLAY");
+    const bool x11 = display != nullptr && *display != '\0';
     const bool wayland = SDL_getenv("WAYLAND_DISPLAY") != nullptr;
     error.clear();
     for (const char* driver : {"x11", "wayland", "KMSDRM"}) {
@@ -88,7 +90,8 @@ bool startvideo(std::string& error) {
             error += SDL_GetError();
     }
     if (!x11 && !wayland)
-        error = "no display (DISPLAY and WAYLAND_DISPLAY are not set; " + error + ")";
+        error = display ? "no display (DISPLAY is set but empty; " + error + ")"
+                        : "no display (DISPLAY and WAYLAND_DISPLAY are not set; " + error + ")";
     return false;
 }
 
@@ -147,6 +150,7 @@ bool windowhost::open(std::string& error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window, screenwidth, screenheight);
+    if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") watchxdisplay();
     takesurface();
     if (!surface) {
         error = SDL_GetError();
