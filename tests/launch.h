@@ -24,12 +24,12 @@ struct ending {
 };
 
 struct launch {
-    std::vector<std::string> args;      // after the program's name
-    std::vector<std::string> prefix;    // a command that runs the program (setpriv ...)
+    std::vector<std::string> args;   // after the program's name
+    std::vector<std::string> prefix; // a command that runs the program (setpriv ...)
     std::string program = PIXELWALL_BINARY;
-    int in = -1, out = -1, err = -1;    // descriptors for the standard streams; -1: /dev/null
-    std::vector<std::string> env;       // NAME=VALUE added to this process's environment
-    std::string cwd;                    // the folder it starts in; empty: this process's
+    int in = -1, out = -1, err = -1; // descriptors for the standard streams; -1: /dev/null
+    std::vector<std::string> env;    // NAME=VALUE in place of this process's NAME
+    std::string cwd;                 // the folder it starts in; empty: this process's
 };
 
 inline pid_t start(const launch& l) {
@@ -40,7 +40,13 @@ inline pid_t start(const launch& l) {
     for (auto& a : argstore) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> envstore;
-    for (char** e = environ; *e; ++e) envstore.push_back(*e);
+    for (char** e = environ; *e; ++e) {
+        const std::string kv = *e;
+        bool replaced = false;
+        for (const auto& mine : l.env)
+            replaced |= kv.substr(0, kv.find('=') + 1) == mine.substr(0, mine.find('=') + 1);
+        if (!replaced) envstore.push_back(kv);
+    }
     envstore.insert(envstore.end(), l.env.begin(), l.env.end());
     std::vector<char*> envp;
     for (auto& e : envstore) envp.push_back(e.data());

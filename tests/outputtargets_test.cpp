@@ -12,8 +12,8 @@
 #include <functional>
 #include <set>
 
-#include "runbinary.h"
 #include "launch.h"
+#include "runbinary.h"
 #include "tempdir.h"
 
 namespace pw {
@@ -153,16 +153,16 @@ TEST_F(OutputTargets, EachKindOfTargetIsWrittenOrRefusedAsTheRulesSay) {
              givetouser(at("dangling"));
          },
          "dangling", "nothing", 2, false, 0, 0},
-        {"a 0600 file", false, false, [&] { file("private", 0600); }, "private", "private", 0,
-         true, 0600, theuser},
+        {"a 0600 file", false, false, [&] { file("private", 0600); }, "private", "private", 0, true,
+         0600, theuser},
         {"a 0444 file", false, false, [&] { file("readonly", 0444); }, "readonly", "readonly", 2,
          false, 0444, theuser},
-        {"a 0444 file, for root", false, true, [&] { file("readonly", 0444, false); },
-         "readonly", "readonly", 2, false, 0444, geteuid()},
+        {"a 0444 file, for root", false, true, [&] { file("readonly", 0444, false); }, "readonly",
+         "readonly", 2, false, 0444, geteuid()},
         {"another user's file the user may not write", true, false,
          [&] { file("roots", 0644, false); }, "roots", "roots", 2, false, 0644, 0},
-        {"another user's 0600 file, replaced by root", true, true,
-         [&] { file("theirs", 0600); }, "theirs", "theirs", 0, true, 0600, 65534},
+        {"another user's 0600 file, replaced by root", true, true, [&] { file("theirs", 0600); },
+         "theirs", "theirs", 0, true, 0600, 65534},
         {"a hard-linked pair", false, false,
          [&] {
              file("one", 0640);
@@ -183,14 +183,15 @@ TEST_F(OutputTargets, EachKindOfTargetIsWrittenOrRefusedAsTheRulesSay) {
          },
          "sticky/f", "sticky/f", 0, true, 0666, 0},
         {"a new 255-character name", false, false, [] {}, longname, longname, 0, true,
-         0666 & ~[] {
-             const mode_t m = umask(0);
-             umask(m);
-             return m;
-         }(),
+         0666 &
+             ~[] {
+                 const mode_t m = umask(0);
+                 umask(m);
+                 return m;
+             }(),
          theuser},
-        {"an existing 255-character name", false, false, [&] { file(longname, 0600); },
-         longname, longname, 0, true, 0600, theuser},
+        {"an existing 255-character name", false, false, [&] { file(longname, 0600); }, longname,
+         longname, 0, true, 0600, theuser},
     };
     std::vector<std::string> skipped;
     for (const target& t : table) {
@@ -202,8 +203,8 @@ TEST_F(OutputTargets, EachKindOfTargetIsWrittenOrRefusedAsTheRulesSay) {
         for (const auto& e : fs::directory_iterator(dir))
             if (e.path() != binary) {
                 std::error_code ec;
-                if (e.is_directory()) fs::permissions(e.path(), fs::perms::owner_all,
-                                                      fs::perm_options::add, ec);
+                if (e.is_directory())
+                    fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
                 fs::remove_all(e.path());
             }
         t.make();

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/options.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <string_view>
 
 namespace pw {
@@ -29,7 +29,8 @@ struct optiondef {
     std::string (*apply)(options&, std::string_view name, std::string_view value);
 };
 
-template <bool options::*field> std::string setswitch(options& o, std::string_view, std::string_view) {
+template <bool options::*field>
+std::string setswitch(options& o, std::string_view, std::string_view) {
     o.*field = true;
     return {};
 }
@@ -52,8 +53,8 @@ std::string setnumber(options& o, std::string_view name, std::string_view v) {
 std::string setseed(options& o, std::string_view name, std::string_view v) {
     uint32_t s = 0;
     if (!number<uint32_t>(v, 0, 65535, s))
-        return std::string(name) + " takes a whole number from 0 to 65535, not '" +
-               std::string(v) + "'";
+        return std::string(name) + " takes a whole number from 0 to 65535, not '" + std::string(v) +
+               "'";
     o.seed = static_cast<uint16_t>(s);
     return {};
 }
@@ -65,8 +66,10 @@ std::string setkeys(options& o, std::string_view name, std::string_view v) {
 }
 
 constexpr optiondef definitions[] = {
-    {"--seed", "", "N", "seed of the walls' colours, 0 to 65535\n(default: from the clock)", setseed},
-    {"--headless", "", "", "no window and no sound, as fast as it goes;\nneeds --frames or --replay",
+    {"--seed", "", "N", "seed of the walls' colours, 0 to 65535\n(default: from the clock)",
+     setseed},
+    {"--headless", "", "",
+     "no window and no sound, as fast as it goes;\nneeds --frames or --replay",
      setswitch<&options::headless>},
     {"--frames", "", "N", "end after frame N, as after q",
      setnumber<uint64_t, &options::frames, 1, 1000000000000ull>},
@@ -75,7 +78,8 @@ constexpr optiondef definitions[] = {
      "by spaces, \\xHH for any byte, \\\\ for a backslash;\n"
      "e.g. '1:l 40:k 90:\\x20'",
      setkeys},
-    {"--trace", "", "FILE", "write one JSON line per frame: the frame's\noutcome and state; - for standard output",
+    {"--trace", "", "FILE",
+     "write one JSON line per frame: the frame's\noutcome and state; - for standard output",
      setfile<&options::trace>},
     {"--screenshot", "", "FILE", "write a PNG of the screen as last shown when the\nrun ends",
      setfile<&options::screenshot>},
@@ -104,14 +108,13 @@ constexpr optiondef definitions[] = {
 } // namespace
 
 std::string usage() {
-    std::string text =
-        "usage: pixelwall [options]\n"
-        "\n"
-        "A faithful port of a DOS brick game. Keys: j moves left, l moves right,\n"
-        "k fires the laser, d buys a second ball (it costs a point a frame),\n"
-        "a switches it off, q quits.\n"
-        "\n"
-        "options:\n";
+    std::string text = "usage: pixelwall [options]\n"
+                       "\n"
+                       "A faithful port of a DOS brick game. Keys: j moves left, l moves right,\n"
+                       "k fires the laser, d buys a second ball (it costs a point a frame),\n"
+                       "a switches it off, q quits.\n"
+                       "\n"
+                       "options:\n";
     constexpr std::size_t helpcolumn = 21;
     for (const optiondef& d : definitions) {
         std::string head = "  ";

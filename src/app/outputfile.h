@@ -63,8 +63,8 @@ class outputfile {
     std::FILE* file = nullptr;
     fdsink sink;
     outputtarget target;
-    int inplace = -1;  // the file itself, when the staged copy goes into it at the end
-    std::string temp;  // the temporary file beside the target, if one was made
+    int inplace = -1; // the file itself, when the staged copy goes into it at the end
+    std::string temp; // the temporary file beside the target, if one was made
     bool replace = true;
     bool foundexisting = false;
 };

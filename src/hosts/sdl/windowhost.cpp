@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "hosts/sdl/keymap.h"
 #include "hosts/common/pacer.h"
 #include "hosts/common/scaler.h"
+#include "hosts/sdl/keymap.h"
 #include "hosts/sdl/sdlaudio.h"
 #include "hosts/sdl/xdisplay.h"
 #include "hosts/stopsignal.h"
@@ -76,12 +76,14 @@ bool startvideo(std::string& error) {
     }
     const char* display = SDL_getenv("DISPLAY");
     const bool x11 = display != nullptr && *display != '\0';
-    const bool wayland = SDL_getenv("WAYLAND_DISPLAY") != nullptr;
+    const char* waylanddisplay = SDL_getenv("WAYLAND_DISPLAY");
+    const bool wayland = waylanddisplay != nullptr && *waylanddisplay != '\0';
     error.clear();
     for (const char* driver : {"x11", "wayland", "KMSDRM"}) {
         if (std::string_view(driver) == "x11" && !x11) continue;
         if (std::string_view(driver) == "wayland" && !wayland) continue;
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        // Over an empty SDL_VIDEODRIVER too, with which SDL would pick a driver itself.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
         error += error.empty() ? "" : "; ";
         if (std::string_view(driver) == "x11")
