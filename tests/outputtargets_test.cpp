@@ -103,8 +103,13 @@ TEST_F(OutputTargets, TwoSpellingsOfOneNameAreRefused) {
 }
 
 // Each target: how it is made, the name given to --trace, whether the run may write it, and
-// what it is like afterwards.
-TEST_F(OutputTargets, EachKindOfTargetIsWrittenOrRefusedAsTheRulesSay) {
+// what it is like afterwards. The rows with another user's file or link need root to be made.
+class OutputTargetTable : public OutputTargets {
+  protected:
+    void checktargets(bool others);
+};
+
+void OutputTargetTable::checktargets(bool others) {
     const std::string longname(255, 'n');
     struct target {
         const char* what;
@@ -193,13 +198,9 @@ TEST_F(OutputTargets, EachKindOfTargetIsWrittenOrRefusedAsTheRulesSay) {
         {"an existing 255-character name", false, false, [&] { file(longname, 0600); }, longname,
          longname, 0, true, 0600, theuser},
     };
-    std::vector<std::string> skipped;
     for (const target& t : table) {
+        if (t.needsroot != others) continue;
         SCOPED_TRACE(t.what);
-        if (t.needsroot && !root) {
-            skipped.push_back(t.what);
-            continue;
-        }
         for (const auto& e : fs::directory_iterator(dir))
             if (e.path() != binary) {
                 std::error_code ec;
@@ -233,9 +234,15 @@ TEST_F(OutputTargets, EachKindOfTargetIsWrittenOrRefusedAsTheRulesSay) {
         if (t.status == 0) expected.insert(t.file);
         EXPECT_EQ(names(), expected) << "a file was left or lost";
     }
-    if (!skipped.empty())
-        GTEST_SKIP() << skipped.size() << " rows need root to make another user's file or link, "
-                     << "e.g. '" << skipped.front() << "'";
+}
+
+TEST_F(OutputTargetTable, TheUsersOwnAreWrittenOrRefusedAsTheRulesSay) {
+    checktargets(false);
+}
+
+TEST_F(OutputTargetTable, AnotherUsersAreLeftAloneOrWrittenInPlace) {
+    if (!root) GTEST_SKIP() << "making another user's file or link needs root";
+    checktargets(true);
 }
 
 } // namespace
