@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace pw::testing {
+namespace pw::test {
 
 // How a process ended.
 struct ending {
@@ -91,4 +91,4 @@ inline std::vector<std::string> asnobody() {
     return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
 }
 
-} // namespace pw::testing
+} // namespace pw::test

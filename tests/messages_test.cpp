@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "helpers.h"
 #include "launch.h"
 #include "runbinary.h"
 #include "tempdir.h"
@@ -14,7 +15,7 @@
 namespace pw {
 namespace {
 
-using Messages = testing::tempdirtest;
+using Messages = test::tempdirtest;
 
 TEST_F(Messages, SayTheReasonAndEndWithTheRightStatus) {
     std::ofstream(at("bom.demo"), std::ios::binary)
@@ -100,23 +101,23 @@ TEST_F(Messages, SayTheReasonAndEndWithTheRightStatus) {
         SCOPED_TRACE(m.what);
         const int out = ::open(m.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const int err = ::open(at("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        testing::launch l;
+        test::launch l;
         l.args = m.args;
         l.out = out;
         l.err = err;
         l.env = m.env;
-        const testing::ending e = testing::waitfor(testing::start(l));
+        const test::ending e = test::waitfor(test::start(l));
         ::close(out);
         ::close(err);
         EXPECT_EQ(e.status, m.status);
-        const std::string said = testing::slurp(at("err"));
+        const std::string said = test::slurp(at("err"));
         if (m.says.empty())
             EXPECT_EQ(said, "");
         else
             EXPECT_NE(said.find(m.says), std::string::npos) << said;
         EXPECT_LE(std::count(said.begin(), said.end(), '\n'), 1) << said;
         if (!m.prints.empty()) {
-            EXPECT_EQ(testing::slurp(m.out).rfind(m.prints, 0), 0u);
+            EXPECT_EQ(test::slurp(m.out).rfind(m.prints, 0), 0u);
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <set>
 
+#include "helpers.h"
 #include "launch.h"
 #include "runbinary.h"
 #include "tempdir.h"
@@ -20,9 +21,9 @@ namespace pw {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::slurp;
+using test::slurp;
 
-class OutputTargets : public testing::tempdirtest {
+class OutputTargets : public test::tempdirtest {
   protected:
     void SetUp() override {
         tempdirtest::SetUp();
@@ -44,14 +45,14 @@ class OutputTargets : public testing::tempdirtest {
     }
 
     // A headless run of three frames from the test's folder, as the user or as root.
-    testing::ending run(std::vector<std::string> args, bool asroot = false) const {
-        testing::launch l;
+    test::ending run(std::vector<std::string> args, bool asroot = false) const {
+        test::launch l;
         l.program = binary;
         l.args = {"--headless", "--frames", "3", "--seed", "2"};
         l.args.insert(l.args.end(), args.begin(), args.end());
-        if (root && !asroot) l.prefix = testing::asnobody();
+        if (root && !asroot) l.prefix = test::asnobody();
         l.cwd = dir;
-        return testing::waitfor(testing::start(l));
+        return test::waitfor(test::start(l));
     }
 
     // Every name under the folder, but the program's copy.

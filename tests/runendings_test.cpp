@@ -15,6 +15,7 @@
 
 #include "app/demo.h"
 #include "app/run.h"
+#include "helpers.h"
 #include "hosts/headless/headless.h"
 #include "launch.h"
 #include "runbinary.h"
@@ -26,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-class RunEnding : public testing::tempdirtest {
+class RunEnding : public test::tempdirtest {
   protected:
     // A long game with a key now and then, recorded, with a screenshot.
     std::vector<std::string> longrun(std::vector<std::string> more) const {
@@ -55,8 +56,8 @@ class RunEnding : public testing::tempdirtest {
         std::string error;
         ASSERT_TRUE(readdemo(at("r.demo"), d, error)) << error;
         EXPECT_FALSE(d.cut);
-        EXPECT_EQ(testing::slurp(at("s.png")).substr(0, 4), "\x89PNG");
-        const auto replay = testing::runpixelwall({"--headless", "--replay", at("r.demo")});
+        EXPECT_EQ(test::slurp(at("s.png")).substr(0, 4), "\x89PNG");
+        const auto replay = test::runpixelwall({"--headless", "--replay", at("r.demo")});
         EXPECT_EQ(replay.status, 0) << replay.err;
     }
 };
@@ -66,33 +67,33 @@ TEST_F(RunEnding, APipeClosedByHeadEndsTheRunLikeAStop) {
     ASSERT_EQ(pipe2(pipefd, O_CLOEXEC), 0);
     const std::string firstline = at("first.jsonl");
     const int out = ::open(firstline.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    testing::launch game;
+    test::launch game;
     game.args = longrun({"--trace", "-"});
     game.out = pipefd[1];
-    testing::launch head;
+    test::launch head;
     head.program = "head";
     head.args = {"-1"};
     head.in = pipefd[0];
     head.out = out;
-    const pid_t g = testing::start(game), h = testing::start(head);
+    const pid_t g = test::start(game), h = test::start(head);
     ::close(pipefd[0]);
     ::close(pipefd[1]);
     ::close(out);
-    EXPECT_EQ(testing::waitfor(h).status, 0);
-    const testing::ending e = testing::waitfor(g);
+    EXPECT_EQ(test::waitfor(h).status, 0);
+    const test::ending e = test::waitfor(g);
     EXPECT_EQ(e.signal, 0) << "ended by SIGPIPE itself";
     EXPECT_EQ(e.status, 141);
-    EXPECT_EQ(testing::slurp(firstline).rfind("{\"frame\":1,", 0), 0u);
+    EXPECT_EQ(test::slurp(firstline).rfind("{\"frame\":1,", 0), 0u);
     expectplaced({"first.jsonl"});
 }
 
 TEST_F(RunEnding, CtrlCEndsARunBlockedOnAFullPipe) {
     int pipefd[2];
     ASSERT_EQ(pipe2(pipefd, O_CLOEXEC), 0);
-    testing::launch game;
+    test::launch game;
     game.args = longrun({"--trace", "-"});
     game.out = pipefd[1];
-    const pid_t g = testing::start(game);
+    const pid_t g = test::start(game);
     ::close(pipefd[1]);
     // Nobody reads: once the pipe holds all it can, the game waits in a write.
     int held = 0, before = -1;
@@ -104,7 +105,7 @@ TEST_F(RunEnding, CtrlCEndsARunBlockedOnAFullPipe) {
     ASSERT_GT(held, 0);
     std::this_thread::sleep_for(100ms);
     ASSERT_EQ(kill(g, SIGINT), 0);
-    const testing::ending e = testing::waitfor(g, 20s);
+    const test::ending e = test::waitfor(g, 20s);
     ::close(pipefd[0]);
     EXPECT_EQ(e.signal, 0) << "still blocked, or ended by the signal itself";
     EXPECT_EQ(e.status, 130);
@@ -112,19 +113,19 @@ TEST_F(RunEnding, CtrlCEndsARunBlockedOnAFullPipe) {
 }
 
 TEST_F(RunEnding, SigkillMidRecordLeavesTheDemoSoFarThatReplays) {
-    testing::launch game;
+    test::launch game;
     game.args = longrun({});
-    const pid_t g = testing::start(game);
+    const pid_t g = test::start(game);
     // A key every 50,000 frames fills no buffer soon: only the once-a-second write puts the
     // lines into the temporary file.
     std::this_thread::sleep_for(2500ms);
     ASSERT_EQ(kill(g, SIGKILL), 0);
-    EXPECT_EQ(testing::waitfor(g).signal, SIGKILL);
+    EXPECT_EQ(test::waitfor(g).signal, SIGKILL);
     std::vector<std::string> temps;
     for (const auto& n : names())
         if (n.starts_with("r.demo.")) temps.push_back(at(n));
     ASSERT_EQ(temps.size(), 1u) << "the recording so far";
-    const std::string text = testing::slurp(temps[0]);
+    const std::string text = test::slurp(temps[0]);
     EXPECT_EQ(text.back(), '\n') << "whole lines only";
     demo d;
     std::string error;
@@ -133,24 +134,24 @@ TEST_F(RunEnding, SigkillMidRecordLeavesTheDemoSoFarThatReplays) {
     ASSERT_FALSE(d.keys.empty()) << text;
     EXPECT_EQ(d.lastframe, d.keys.back().frame);
     const auto replay =
-        testing::runpixelwall({"--headless", "--replay", temps[0], "--trace", at("t.jsonl")});
+        test::runpixelwall({"--headless", "--replay", temps[0], "--trace", at("t.jsonl")});
     EXPECT_EQ(replay.status, 0) << replay.err;
     EXPECT_EQ(std::count(replay.err.begin(), replay.err.end(), '\n'), 1) << replay.err;
     EXPECT_NE(replay.err.find("warning: '" + temps[0] + "' has no end line"), std::string::npos)
         << replay.err;
-    const std::string trace = testing::slurp(at("t.jsonl"));
+    const std::string trace = test::slurp(at("t.jsonl"));
     EXPECT_EQ(static_cast<uint64_t>(std::count(trace.begin(), trace.end(), '\n')), d.lastframe)
         << "it plays to its last key";
 }
 
 // nohup: a hangup that the caller ignores stays ignored; a SIGTERM still ends the run.
 TEST_F(RunEnding, AHangupTheCallerIgnoresIsIgnored) {
-    testing::launch game;
+    test::launch game;
     game.program = "sh";
     game.args = {"-c", "trap '' HUP; exec \"$0\" \"$@\"", PIXELWALL_BINARY};
     const auto args = longrun({});
     game.args.insert(game.args.end(), args.begin(), args.end());
-    const pid_t g = testing::start(game);
+    const pid_t g = test::start(game);
     for (int i = 0; i < 500 && names().empty(); ++i) std::this_thread::sleep_for(10ms);
     std::this_thread::sleep_for(200ms);
     ASSERT_EQ(kill(g, SIGHUP), 0);
@@ -158,7 +159,7 @@ TEST_F(RunEnding, AHangupTheCallerIgnoresIsIgnored) {
     int ws = 0;
     EXPECT_EQ(waitpid(g, &ws, WNOHANG), 0) << "the hangup ended the run";
     ASSERT_EQ(kill(g, SIGTERM), 0);
-    const testing::ending e = testing::waitfor(g);
+    const test::ending e = test::waitfor(g);
     EXPECT_EQ(e.status, 143);
     expectplaced();
 }
