@@ -198,6 +198,9 @@ void OutputTargetTable::checktargets(bool others) {
          theuser},
         {"an existing 255-character name", false, false, [&] { file(longname, 0600); }, longname,
          longname, 0, true, 0600, theuser},
+        // The shortest whose temporary name would be too long uncut.
+        {"an existing 249-character name", false, false, [&] { file(longname.substr(6), 0640); },
+         longname.substr(6), longname.substr(6), 0, true, 0640, theuser},
     };
     for (const target& t : table) {
         if (t.needsroot != others) continue;
