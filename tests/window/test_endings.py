@@ -66,7 +66,11 @@ with tempfile.TemporaryDirectory() as folder, Xvfb() as x:
 with tempfile.TemporaryDirectory() as folder:
     x = Xvfb().__enter__()
     p = start(x, folder)
-    x.findwindow()
+    try:
+        x.findwindow(30)
+    except RuntimeError:
+        p.kill()
+        check(False, f"X server killed: no window; status {p.wait()}: {p.stderr.read()}")
     time.sleep(1.0)
     x.proc.kill()
     x.proc.wait()
