@@ -33,7 +33,7 @@ class RunEnding : public test::tempdirtest {
     std::vector<std::string> longrun(std::vector<std::string> more) const {
         std::string keys;
         for (int f = 1; f < 100000000; f += 50000)
-            keys += std::to_string(f) + (f % 2 ? ":l " : ":j ");
+            keys += std::to_string(f) + ((f / 50000) % 2 ? ":j " : ":l ");
         std::vector<std::string> args = {"--headless", "--seed",       "9",        "--frames",
                                          "100000000",  "--keys",       keys,       "--record",
                                          at("r.demo"), "--screenshot", at("s.png")};
