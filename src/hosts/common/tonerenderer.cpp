@@ -88,7 +88,7 @@ void tonerenderer::track(uint64_t h, std::size_t n) {
     const double seconds = (here - d0) / rate;
     const int64_t target = marginus;
     const bool silent = !audible && queue.empty();
-    if (silent && (blockmin < -20000 || blockmin > target + 100000)) {
+    if (silent && (blockmin < -20000 || blockmin > target + 40000)) {
         anchor(h, n);
     } else {
         const double error = static_cast<double>(blockmin - target) / 1e6;

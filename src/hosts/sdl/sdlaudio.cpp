@@ -3,6 +3,9 @@
 
 #include <SDL.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <cstdlib>
 #include <string_view>
 
@@ -24,7 +27,7 @@ std::unique_ptr<sdlaudio> sdlaudio::open(int volume, std::string& error) {
     const bool disk = driver && std::string_view(driver) == "disk";
     // SDL asks PulseAudio for a buffer of one chunk, which a busy machine cannot always refill
     // in time; two chunks ride out a late wake-up. A player's own setting wins.
-    setenv("PULSE_LATENCY_MSEC", "20", 0);
+    setenv("PULSE_LATENCY_MSEC", "40", 0);
     SDL_AudioSpec want{};
     want.freq = samplerate;
     want.format = AUDIO_S16SYS;
@@ -52,6 +55,15 @@ sdlaudio::~sdlaudio() {
 
 void SDLCALL sdlaudio::pull(void* self, Uint8* stream, int len) {
     auto* a = static_cast<sdlaudio*>(self);
+    if (!a->prioritised) {
+        // The device's thread at a real-time priority where the system allows it, as the sound
+        // server's own threads are: on a busy machine a late wake-up of this thread is the one
+        // gap the device can still make. Where it is not allowed nothing changes.
+        a->prioritised = true;
+        sched_param p{};
+        p.sched_priority = 5;
+        pthread_setschedparam(pthread_self(), SCHED_RR, &p);
+    }
     a->synth->render(reinterpret_cast<int16_t*>(stream),
                      static_cast<std::size_t>(len) / sizeof(int16_t));
 }

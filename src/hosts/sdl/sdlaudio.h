@@ -35,6 +35,7 @@ class sdlaudio {
 
     SDL_AudioDeviceID device = 0;
     std::unique_ptr<tonerenderer> synth;
+    bool prioritised = false; // the device's thread only
 };
 
 } // namespace pw
