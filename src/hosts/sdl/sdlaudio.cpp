@@ -27,7 +27,7 @@ std::unique_ptr<sdlaudio> sdlaudio::open(int volume, std::string& error) {
     const bool disk = driver && std::string_view(driver) == "disk";
     // SDL asks PulseAudio for a buffer of one chunk, which a busy machine cannot always refill
     // in time; two chunks ride out a late wake-up. A player's own setting wins.
-    setenv("PULSE_LATENCY_MSEC", "40", 0);
+    setenv("PULSE_LATENCY_MSEC", "20", 0);
     SDL_AudioSpec want{};
     want.freq = samplerate;
     want.format = AUDIO_S16SYS;
