@@ -34,6 +34,7 @@ TEST(DiskAudio, HitsOfAFrameReachTheDeviceAsBlips) {
         ::testing::TempDir() + "pixelwall_diskaudio_" + std::to_string(getpid()) + ".raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    sdlaudio::beforeinit();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
     std::string error;
     auto audio = sdlaudio::open(50, error);

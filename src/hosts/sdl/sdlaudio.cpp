@@ -18,6 +18,13 @@ constexpr uint32_t margin_us = 5000;
 
 } // namespace
 
+void sdlaudio::beforeinit() {
+    // SDL asks PulseAudio for a buffer of one chunk, which a busy machine cannot always refill
+    // in time; two chunks ride out a late wake-up. A player's own setting wins. Set before the
+    // audio subsystem starts the threads that read the environment.
+    setenv("PULSE_LATENCY_MSEC", "20", 0);
+}
+
 std::unique_ptr<sdlaudio> sdlaudio::open(int volume, std::string& error) {
     std::unique_ptr<sdlaudio> a(new sdlaudio());
     const char* driver = SDL_GetCurrentAudioDriver();
@@ -25,9 +32,6 @@ std::unique_ptr<sdlaudio> sdlaudio::open(int volume, std::string& error) {
     // sleep overruns a little: a long chunk makes that a small part of it. A sound card gets
     // 10 ms chunks.
     const bool disk = driver && std::string_view(driver) == "disk";
-    // SDL asks PulseAudio for a buffer of one chunk, which a busy machine cannot always refill
-    // in time; two chunks ride out a late wake-up. A player's own setting wins.
-    setenv("PULSE_LATENCY_MSEC", "20", 0);
     SDL_AudioSpec want{};
     want.freq = samplerate;
     want.format = AUDIO_S16SYS;

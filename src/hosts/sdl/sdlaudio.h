@@ -17,6 +17,8 @@ class sdlaudio {
   public:
     static constexpr int samplerate = 48000;
 
+    // Settings for the sound server; before SDL's audio subsystem is initialised.
+    static void beforeinit();
     // Opens the device (the audio subsystem must be initialised); nullptr and the reason if
     // there is none.
     static std::unique_ptr<sdlaudio> open(int volume, std::string& error);

@@ -160,6 +160,7 @@ bool windowhost::open(std::string& error) {
         std::string why;
         {
             quietstderr quiet;
+            sdlaudio::beforeinit();
             if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
                 why = SDL_GetError();
             else
