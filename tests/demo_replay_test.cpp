@@ -27,9 +27,10 @@ class playerhost final : public gamehost {
     bool refusedkeys = false;          // some pollevents was told to take no keys
     bool tookkeys = false;             // some pollevents was told to take keys
 
-    void pollevents(keyboard& k, bool acceptkeys) override {
+    keyboard* kbd = nullptr; // given when the run makes its host
+
+    void pollevents(bool acceptkeys) override {
         ++frame;
-        kbd = &k;
         accepting = acceptkeys;
         (acceptkeys ? tookkeys : refusedkeys) = true;
         typefrom(between);
@@ -51,11 +52,18 @@ class playerhost final : public gamehost {
     }
 
     uint64_t frame = 0;
-    keyboard* kbd = nullptr;
     bool accepting = false;
     bool shown = false;
     std::unique_ptr<screen> image = std::make_unique<screen>();
 };
+
+// A run on the player's host, which types into the run's keyboard as a window does.
+int rungame(const options& opt, playerhost& p) {
+    return pw::rungame(opt, hostmaker([&p](keyboard& k) {
+                           p.kbd = &k;
+                           return std::shared_ptr<gamehost>(&p, [](gamehost*) {});
+                       }));
+}
 
 std::vector<scriptedkey> keysof(uint64_t frame, const std::string& keys) {
     std::vector<scriptedkey> out;

@@ -33,7 +33,7 @@ class runobserver final : public frameobserver {
         : replaying(replaying), lastframe(lastframe), h(h), trace(trace), rec(rec), feed(keys) {}
 
     void beforeframe(gamestate&, platform& pf, uint64_t frame) override {
-        h.pollevents(pf.kbd, !replaying);
+        h.pollevents(!replaying);
         feed.typefor(frame, [&](uint8_t key) { pf.kbd.type(key); });
         if (rec.isopen()) rec.recordnew(pf.kbd, frame);
     }
@@ -118,7 +118,8 @@ int rungame(const options& opt, const hostmaker& makehost) {
     }
 
     // Only now, with every file in order, does a window open.
-    const std::shared_ptr<gamehost> host = makehost();
+    auto pf = std::make_unique<platform>();
+    const std::shared_ptr<gamehost> host = makehost(pf->kbd);
     if (!host) return 1;
     gamehost& h = *host;
 
@@ -126,7 +127,6 @@ int rungame(const options& opt, const hostmaker& makehost) {
     // A closed terminal ends the game like Ctrl+C, so that a recording is still put in place.
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, onstopsignal);
 
-    auto pf = std::make_unique<platform>();
     pf->hst = &h;
     gamestate g;
     startup(g, *pf, seed);
@@ -161,7 +161,8 @@ int rungame(const options& opt, const hostmaker& makehost) {
 }
 
 int rungame(const options& opt, gamehost& h) {
-    return rungame(opt, [&h] { return std::shared_ptr<gamehost>(&h, [](gamehost*) {}); });
+    return rungame(opt,
+                   [&h](keyboard&) { return std::shared_ptr<gamehost>(&h, [](gamehost*) {}); });
 }
 
 } // namespace pw

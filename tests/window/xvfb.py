@@ -57,7 +57,7 @@ class Xvfb:
     def findwindow(self, timeout=10):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            r = self.xdotool("search", "--name", "^pixelwall$")
+            r = self.xdotool("search", "--name", "^pixelwall( |$)")
             ids = r.stdout.split()
             if ids:
                 return int(ids[-1])
