@@ -67,8 +67,9 @@ std::string savepicture(const screen& scr, const std::string& folder, std::strin
     // A second shot in the same second takes the next free number; O_EXCL makes sure no file
     // that is there, or appears meanwhile, is ever written over.
     for (int n = 1; n <= 100; ++n) {
-        const std::string path = folder + "/pixelwall-" + stamp +
-                                 (n == 1 ? std::string() : "-" + std::to_string(n)) + ".png";
+        std::string path = folder + "/pixelwall-" + stamp;
+        if (n > 1) path.append(1, '-').append(std::to_string(n));
+        path += ".png";
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno == EEXIST) continue;
