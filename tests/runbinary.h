@@ -39,9 +39,10 @@ inline std::filesystem::path scratchdir(const std::string& name) {
 }
 
 // Runs the program with the arguments (no shell involved) and the environment, minus any
-// variable named in unset.
+// variable named in unset, plus the NAME=VALUE entries of set.
 inline runresult runpixelwall(const std::vector<std::string>& args,
-                              const std::vector<std::string>& unset = {}) {
+                              const std::vector<std::string>& unset = {},
+                              const std::vector<std::string>& set = {}) {
     const auto dir = scratchdir("run");
     const auto outp = dir / "out", errp = dir / "err";
     std::vector<std::string> argstore{PIXELWALL_BINARY};
@@ -54,8 +55,10 @@ inline runresult runpixelwall(const std::vector<std::string>& args,
         const std::string kv = *e;
         bool drop = false;
         for (const auto& u : unset) drop |= kv.rfind(u + "=", 0) == 0;
+        for (const auto& e : set) drop |= kv.rfind(e.substr(0, e.find('=') + 1), 0) == 0;
         if (!drop) envstore.push_back(kv);
     }
+    envstore.insert(envstore.end(), set.begin(), set.end());
     std::vector<char*> envp;
     for (auto& e : envstore) envp.push_back(e.data());
     envp.push_back(nullptr);
