@@ -128,7 +128,8 @@ TEST_F(Pictures, EveryShotIsANewFileAndNothingIsWrittenOver) {
     ASSERT_FALSE(p.empty()) << error;
     EXPECT_EQ(testing::slurp(p), testing::slurp(reference));
     for (const auto& o : others) {
-        if (!names.count(o) && o != p) EXPECT_EQ(testing::slurp(o), "keep") << o;
+        if (names.count(o) || o == p) continue;
+        EXPECT_EQ(testing::slurp(o), "keep") << o;
     }
 
     EXPECT_TRUE(savepicture(*scr, at("missing"), error).empty());
