@@ -160,6 +160,48 @@ class Xvfb:
         x.XFlush(dpy)
         x.XCloseDisplay(dpy)
 
+    def panel(self, height):
+        """A panel along the bottom of the screen, as a desktop has: a dock window whose strut
+        the window manager takes off the usable area. It lasts as long as the returned
+        connection."""
+        x = ctypes.cdll.LoadLibrary("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                          ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                                          ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                      ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                      ctypes.c_void_p, ctypes.c_int]
+        x.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        dpy = x.XOpenDisplay(self.display.encode())
+        w, h = (int(v) for v in self.size.split("x")[:2])
+        win = x.XCreateSimpleWindow(dpy, x.XDefaultRootWindow(dpy), 0, h - height, w, height,
+                                    0, 0, 0)
+        atom = lambda name: x.XInternAtom(dpy, name, 0)
+        dock = (ctypes.c_long * 1)(atom(b"_NET_WM_WINDOW_TYPE_DOCK"))
+        x.XChangeProperty(dpy, win, atom(b"_NET_WM_WINDOW_TYPE"), atom(b"ATOM"), 32, 0,
+                          dock, 1)
+        strut = (ctypes.c_long * 12)(0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, w - 1)
+        x.XChangeProperty(dpy, win, atom(b"_NET_WM_STRUT_PARTIAL"), atom(b"CARDINAL"), 32, 0,
+                          strut, 12)
+        x.XChangeProperty(dpy, win, atom(b"_NET_WM_STRUT"), atom(b"CARDINAL"), 32, 0, strut, 4)
+        x.XMapWindow(dpy, win)
+        x.XSync(dpy, 0)
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            area = self.numbers("-root", "_NET_WORKAREA")
+            if area and area[3] == h - height:
+                break
+            time.sleep(0.05)
+        return (x, dpy)
+
     def capture(self, window):
         """The window's pixels as rows of 0xRRGGBB, and its size."""
         x = ctypes.cdll.LoadLibrary("libX11.so.6")
