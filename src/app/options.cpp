@@ -119,14 +119,15 @@ constexpr optiondef definitions[] = {
     {"--record", "FILE", "write a demo of the game: its seed, keys and last frame",
      setfile<&options::record>},
     {"--replay", "FILE",
-     "play a demo back, ignoring the keyboard; ends\n"
-     "after its last frame (--frames can end it sooner)",
+     "play a demo back, ignoring the game's keys; ends\n"
+     "after its last frame (Esc or --frames sooner)",
      setfile<&options::replay>},
     {"--force", "", "let --record replace an existing file", setswitch<&options::force>},
     {"--scale", "K",
-     "open the window at K x K window pixels a screen pixel,\n"
-     "1 to 16 (default and most: the largest that fits\n"
-     "the desktop with the window's frame)",
+     "open the window at K x K window pixels a screen\n"
+     "pixel, 1 to 16 (default: the largest whole scale\n"
+     "that fits the desktop with the window's frame; a\n"
+     "larger K is cut to it); the window can be resized",
      setnumber<int, &options::scale, 1, 16>, true},
     {"--fullscreen", "", "start in full screen; Alt+Enter switches in and out",
      setswitch<&options::fullscreen>, true},
@@ -140,9 +141,9 @@ constexpr optiondef definitions[] = {
      "(default: 60): how fast it runs, not how smooth",
      setnumber<int, &options::fps, 10, 1000>, true},
     {"--mute", "", "no sound", setswitch<&options::mute>, true},
-    {"--autopause", "on|off",
-     "pause when the window loses focus or is minimised\n"
-     "(default: on)",
+    {"--autopause", "HOW",
+     "on (default) or off: pause when the window loses\n"
+     "focus or is minimised",
      setautopause, true},
     {"--map", "KEYS",
      "keys that type another key: NAME=KEY pairs split by\n"
