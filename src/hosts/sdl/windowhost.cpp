@@ -35,6 +35,7 @@ class windowhost final : public gamehost {
 
   private:
     enum class pausestate { none, asked, waiting };
+    enum class titletext { none, message, paused, capslock, replay, keys };
 
     bool makewindow(std::string& error);
     void onevent(const SDL_Event& e);
@@ -65,9 +66,10 @@ class windowhost final : public gamehost {
     std::array<SDL_Rect, changefinder::maxrects> updates{};
     std::unique_ptr<sdlaudio> audio;
     std::vector<std::pair<SDL_Keycode, uint8_t>> keymap;
-    std::string maptext; // the key map as the title shows it
-    std::string title;
-    std::string message; // said in the title for a while, after PrintScreen
+    std::string maptext;                   // the key map as the title shows it
+    titletext titlesays = titletext::none; // which of its texts the title shows
+    uint64_t titlemessage = 0;             // and for which message
+    std::string message;                   // said in the title for a while, after PrintScreen
     uint64_t messageuntil = 0;
     bool capslock = false;
     pausestate pause = pausestate::none;
@@ -223,22 +225,37 @@ bool windowhost::open(std::string& error) {
 // The title is the window's status line: the game's keys (and the map), or why the game
 // waits, or where a screenshot went.
 void windowhost::settitle() {
+    // Made again only when what it says changes: readevents calls this every frame, and the
+    // frame loop allocates nothing.
+    const titletext says = !message.empty()            ? titletext::message
+                           : pause != pausestate::none ? titletext::paused
+                           : capslock                  ? titletext::capslock
+                           : !acceptkeys               ? titletext::replay
+                                                       : titletext::keys;
+    if (says == titlesays && (says != titletext::message || messageuntil == titlemessage)) return;
+    titlesays = says;
+    titlemessage = messageuntil;
     std::string t = "pixelwall · ";
-    if (!message.empty())
+    switch (says) {
+    case titletext::message:
         t += message;
-    else if (pause != pausestate::none)
+        break;
+    case titletext::paused:
         t += "paused: press a key to go on";
-    else if (capslock)
+        break;
+    case titletext::capslock:
         t += "Caps Lock is on: the game reads lower-case keys";
-    else if (!acceptkeys)
+        break;
+    case titletext::replay:
         t += "replay · Esc ends it";
-    else {
+        break;
+    case titletext::none:
+    case titletext::keys:
         t += "j l move · k laser · d a second ball · q quit";
         if (!maptext.empty()) t += " · map " + maptext;
+        break;
     }
-    if (t == title) return;
-    title = t;
-    SDL_SetWindowTitle(window, title.c_str());
+    SDL_SetWindowTitle(window, t.c_str());
 }
 
 void windowhost::takesurface() {
