@@ -219,6 +219,8 @@ bool windowhost::open(std::string& error) {
         }
         if (!audio) std::fprintf(stderr, "pixelwall: no sound: %s\n", why.c_str());
     }
+    // The game's time starts now, not when the host was made: opening took a while.
+    pace.resume(0);
     return true;
 }
 
