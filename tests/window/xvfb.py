@@ -48,15 +48,21 @@ class Xvfb:
                       '<openbox_config xmlns="http://openbox.org/3.4/rc"><keyboard/>'
                       '</openbox_config>\n')
         self.rc.flush()
-        self.wmlog = tempfile.TemporaryFile()
-        self.wmproc = subprocess.Popen(["openbox", "--sm-disable", "--config-file", self.rc.name],
-                                       env=self.env(), stdin=subprocess.DEVNULL,
-                                       stdout=self.wmlog, stderr=subprocess.STDOUT)
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline and self.wmproc.poll() is None:
-            if "window id" in self.xprop("-root", "_NET_SUPPORTING_WM_CHECK"):
-                return
-            time.sleep(0.05)
+        # On a busy machine openbox now and then finds the new display not yet answering:
+        # it gives up at once, and is started again.
+        for attempt in range(5):
+            self.wmlog = tempfile.TemporaryFile()
+            self.wmproc = subprocess.Popen(
+                ["openbox", "--sm-disable", "--config-file", self.rc.name], env=self.env(),
+                stdin=subprocess.DEVNULL, stdout=self.wmlog, stderr=subprocess.STDOUT)
+            deadline = time.monotonic() + 20
+            while time.monotonic() < deadline and self.wmproc.poll() is None:
+                if "window id" in self.xprop("-root", "_NET_SUPPORTING_WM_CHECK"):
+                    return
+                time.sleep(0.05)
+            if self.wmproc.poll() is None:
+                break
+            time.sleep(0.2)
         self.wmlog.seek(0)
         raise RuntimeError("openbox did not start: " + self.wmlog.read().decode(errors="replace"))
 

@@ -191,7 +191,9 @@ bool windowhost::open(std::string& error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!startvideo(error)) return false;
     for (const auto& [name, code] : settings.keymap) {
-        keymap.emplace_back(keyofname(name), code);
+        // A key this keyboard's layout does not have is never pressed.
+        if (const SDL_Keycode key = keyofname(name); key != SDLK_UNKNOWN)
+            keymap.emplace_back(key, code);
         maptext += (maptext.empty() ? "" : " ") + name + "=";
         maptext += code > 32 && code < 127 ? std::string(1, static_cast<char>(code))
                                            : std::to_string(code);
