@@ -20,6 +20,16 @@ with open(demo, "w") as f:
     f.write("pixelwall-demo 1\nseed 9\nkey 1 'l'\nend 100000\n")
 
 
+def moves(x, w, before):
+    """Whether the picture changes within a few seconds (a busy machine may be slow)."""
+    deadline = time.monotonic() + 4
+    while time.monotonic() < deadline:
+        time.sleep(0.25)
+        if x.capture(w) != before:
+            return True
+    return False
+
+
 def pausekey(x, w, other):
     x.typekeys(w, "Pause")
 
@@ -76,8 +86,11 @@ with Xvfb(1600, 1200, wm=True) as x:
         pausedat = time.monotonic()
         if pause is not minimise:
             still = x.capture(w)
-            time.sleep(1.0)
-            check((x.capture(w) == still) == pauses, f"{name}: the picture moved: {pauses}")
+            if pauses:
+                time.sleep(1.0)
+                check(x.capture(w) == still, f"{name}: the picture moved while paused")
+            else:
+                check(moves(x, w, still), f"{name}: the picture stood still")
         time.sleep(max(0.0, 2.0 - (time.monotonic() - pausedat)))
         for o in others:
             o.terminate()
@@ -91,9 +104,7 @@ with Xvfb(1600, 1200, wm=True) as x:
         time.sleep(0.3)
         title = x.title(w)
         check("paused" not in title, f"{name}: still paused: '{title}'")
-        moving = x.capture(w)
-        time.sleep(0.5)
-        check(x.capture(w) != moving, f"{name}: the game did not go on after the pause")
+        check(moves(x, w, x.capture(w)), f"{name}: the game did not go on after the pause")
         if "--replay" in args:
             x.typekeys(w, "Escape")
         else:

@@ -156,7 +156,7 @@ bool windowhost::makewindow(std::string& error) {
     if (SDL_GetDisplayUsableBounds(display, &area) != 0) SDL_GetDisplayBounds(display, &area);
     int top = 0, left = 0, bottom = 0, right = 0;
     // A window manager sets the frame soon after the window is shown; without one (a bare X
-    // server, a kiosk) there is none to wait for.
+    // server, a kiosk) none comes, and the wait gives up after a quarter of a second.
     for (int i = 0; i < 25; ++i) {
         SDL_PumpEvents();
         if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
