@@ -11,18 +11,6 @@
 
 namespace pw {
 
-namespace {
-
-// The frame's only wait, while both balls are on the screen (step 18; the host's framedelay is
-// what it waits on). The original counted p down from 12000, which took as long as the
-// processor made it take; the host's wait stands in for the countdown.
-void framedelay(gamestate& g, platform& pf) {
-    g.p = 0;
-    pf.hst->framedelay(pf.scr, pf.spk);
-}
-
-} // namespace
-
 // A frame's steps in their fixed order. The order is the behaviour: the census and every probe
 // read the screen while neither ball is drawn, and both balls are on the screen only during
 // the pause.
