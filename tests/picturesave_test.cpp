@@ -10,13 +10,13 @@
 
 #include "app/picturesave.h"
 #include "app/screenshot.h"
-#include "runbinary.h"
+#include "helpers.h"
 #include "tempdir.h"
 
 namespace pw {
 namespace {
 
-using Pictures = testing::tempdirtest;
+using Pictures = test::tempdirtest;
 
 // Sets environment variables for the length of a test, and puts them back.
 class envscope {
@@ -110,7 +110,7 @@ TEST_F(Pictures, EveryShotIsANewFileAndNothingIsWrittenOver) {
         ASSERT_FALSE(p.empty()) << error;
         EXPECT_EQ(p.rfind(folder + "/pixelwall-", 0), 0u) << p;
         EXPECT_TRUE(names.insert(p).second) << p << " twice";
-        EXPECT_EQ(testing::slurp(p), testing::slurp(reference)) << p;
+        EXPECT_EQ(test::slurp(p), test::slurp(reference)) << p;
     }
     // Files already there under the names the next shots would take are kept as they are.
     std::set<std::string> others;
@@ -126,10 +126,10 @@ TEST_F(Pictures, EveryShotIsANewFileAndNothingIsWrittenOver) {
         if (!names.count(o)) std::ofstream(o) << "keep";
     const std::string p = savepicture(*scr, folder, error);
     ASSERT_FALSE(p.empty()) << error;
-    EXPECT_EQ(testing::slurp(p), testing::slurp(reference));
+    EXPECT_EQ(test::slurp(p), test::slurp(reference));
     for (const auto& o : others) {
         if (names.count(o) || o == p) continue;
-        EXPECT_EQ(testing::slurp(o), "keep") << o;
+        EXPECT_EQ(test::slurp(o), "keep") << o;
     }
 
     EXPECT_TRUE(savepicture(*scr, at("missing"), error).empty());

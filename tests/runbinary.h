@@ -50,7 +50,7 @@ inline runresult runpixelwall(const std::vector<std::string>& args,
         const std::string kv = *e;
         bool drop = false;
         for (const auto& u : unset) drop |= kv.rfind(u + "=", 0) == 0;
-        for (const auto& e : set) drop |= kv.rfind(e.substr(0, e.find('=') + 1), 0) == 0;
+        for (const auto& s : set) drop |= kv.rfind(s.substr(0, s.find('=') + 1), 0) == 0;
         if (!drop) envstore.push_back(kv);
     }
     envstore.insert(envstore.end(), set.begin(), set.end());

@@ -14,7 +14,7 @@
 namespace pw {
 namespace {
 
-using Settings = testing::tempdirtest;
+using Settings = test::tempdirtest;
 
 parsed load(std::vector<std::string> args) {
     std::vector<const char*> argv{"pixelwall"};
@@ -141,14 +141,14 @@ TEST_F(Settings, ABadFileStopsTheProgramBeforeTheWindow) {
     const std::string path = dir + "/pixelwall/pixelwall.conf";
     for (const char* text : {"scale = 0\n", "map = Nokey=j\n"}) {
         std::ofstream(path) << "# mine\n" << text;
-        const auto r = testing::runpixelwall({"--frames", "1"}, {"DISPLAY", "WAYLAND_DISPLAY"},
-                                             {"XDG_CONFIG_HOME=" + dir});
+        const auto r = test::runpixelwall({"--frames", "1"}, {"DISPLAY", "WAYLAND_DISPLAY"},
+                                          {"XDG_CONFIG_HOME=" + dir});
         EXPECT_EQ(r.status, 2) << text;
         EXPECT_EQ(r.err.rfind("pixelwall: " + path + ":2: ", 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
     // The command line's map is checked as well, and named as the command line's.
-    const auto r = testing::runpixelwall({"--no-config", "--map", "Nokey=j"}, {"DISPLAY"});
+    const auto r = test::runpixelwall({"--no-config", "--map", "Nokey=j"}, {"DISPLAY"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "pixelwall: --map: no key is called 'Nokey'\n");
 }
