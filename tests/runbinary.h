@@ -54,6 +54,15 @@ inline runresult runpixelwall(const std::vector<std::string>& args,
         if (!drop) envstore.push_back(kv);
     }
     envstore.insert(envstore.end(), set.begin(), set.end());
+    // The player's own settings file has no say in a test, unless the test gives one.
+    bool ownconfig = false;
+    for (const auto& s : set) ownconfig |= s.rfind("XDG_CONFIG_HOME=", 0) == 0;
+    if (!ownconfig) {
+        std::erase_if(envstore, [](const std::string& kv) {
+            return kv.rfind("XDG_CONFIG_HOME=", 0) == 0;
+        });
+        envstore.push_back("XDG_CONFIG_HOME=" + dir.string());
+    }
     std::vector<char*> envp;
     for (auto& e : envstore) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -1,13 +1,19 @@
 # SPDX-License-Identifier: MIT
 """Runs pixelwall in a real window under its own Xvfb, and reads what it showed and played."""
+import atexit
 import ctypes
 import os
+import shutil
 import struct
 import subprocess
 import sys
 import tempfile
 import time
 import zlib
+
+_noconfig = tempfile.mkdtemp(prefix="pixelwall-noconfig-")
+atexit.register(shutil.rmtree, _noconfig, True)
+
 
 class Xvfb:
     """An X server on a free display number, for the length of a with-block."""
@@ -80,6 +86,8 @@ class Xvfb:
         e = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY",)}
         e["DISPLAY"] = self.display
         e.setdefault("SDL_AUDIODRIVER", "dummy")
+        # The player's own settings file has no say in a test.
+        e["XDG_CONFIG_HOME"] = _noconfig
         e.update(extra)
         return e
 
