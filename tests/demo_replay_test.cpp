@@ -58,11 +58,26 @@ class playerhost final : public gamehost {
     std::unique_ptr<screen> image = std::make_unique<screen>();
 };
 
+// What the run's maker hands over: the run owns it, and it passes everything on to the
+// player's host, which the test keeps.
+class handover final : public gamehost {
+  public:
+    explicit handover(gamehost& h) : h(h) {}
+    void framedelay(const screen& scr, speaker& spk) override { h.framedelay(scr, spk); }
+    void sweepdelay(const screen& scr, speaker& spk) override { h.sweepdelay(scr, spk); }
+    void pollevents(bool acceptkeys) override { h.pollevents(acceptkeys); }
+    bool closed() const override { return h.closed(); }
+    const screen* presented() const override { return h.presented(); }
+
+  private:
+    gamehost& h;
+};
+
 // A run on the player's host, which types into the run's keyboard as a window does.
 int rungame(const options& opt, playerhost& p) {
     return pw::rungame(opt, hostmaker([&p](keyboard& k) {
                            p.kbd = &k;
-                           return std::shared_ptr<gamehost>(&p, [](gamehost*) {});
+                           return std::make_unique<handover>(p);
                        }));
 }
 

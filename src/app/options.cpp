@@ -23,6 +23,7 @@ template <class T> bool number(std::string_view text, T lo, T hi, T& out) {
 // parser and the usage cannot disagree.
 struct optiondef {
     std::string_view name;
+    std::string_view alias; // a short name, or empty
     std::string_view value;
     std::string_view help;
     // Applies the option; returns an error text, or empty.
@@ -97,66 +98,69 @@ std::string setseed(options& o, std::string_view name, std::string_view v) {
 
 std::string setkeys(options& o, std::string_view name, std::string_view v) {
     std::string error;
-    if (!parsekeyscript(v, o.keys, error)) return std::string(name) + ": " + error;
+    if (!appendkeyscript(v, o.keys, error)) return std::string(name) + ": " + error;
     return {};
 }
 
 constexpr optiondef definitions[] = {
-    {"--seed", "N", "seed of the walls' colours, 0 to 65535\n(default: from the clock)", setseed},
-    {"--headless", "", "no window and no sound, as fast as it goes;\nneeds --frames or --replay",
+    {"--seed", "", "N", "seed of the walls' colours, 0 to 65535\n(default: from the clock)",
+     setseed},
+    {"--headless", "", "",
+     "no window and no sound, as fast as it goes;\nneeds --frames or --replay",
      setswitch<&options::headless>},
-    {"--frames", "N", "end after frame N, as after q",
+    {"--frames", "", "N", "end after frame N, as after q",
      setnumber<uint64_t, &options::frames, 1, 1000000000000ull>},
-    {"--keys", "SCRIPT",
+    {"--keys", "", "SCRIPT",
      "type keys at given frames: items F:KEYS separated\n"
      "by spaces, \\xHH for any byte, \\\\ for a backslash;\n"
      "e.g. '1:l 40:k 90:\\x20'",
      setkeys},
-    {"--trace", "FILE", "write one JSON line per frame: the frame's\noutcome and state",
+    {"--trace", "", "FILE",
+     "write one JSON line per frame: the frame's\noutcome and state; - for standard output",
      setfile<&options::trace>},
-    {"--screenshot", "FILE", "write a PNG of the screen as last shown when the\nrun ends",
+    {"--screenshot", "", "FILE", "write a PNG of the screen as last shown when the\nrun ends",
      setfile<&options::screenshot>},
-    {"--record", "FILE", "write a demo of the game: its seed, keys and last frame",
+    {"--record", "", "FILE", "write a demo of the game: its seed, keys and last frame",
      setfile<&options::record>},
-    {"--replay", "FILE",
+    {"--replay", "", "FILE",
      "play a demo back, ignoring the game's keys; ends\n"
      "after its last frame (Esc or --frames sooner)",
      setfile<&options::replay>},
-    {"--force", "", "let --record replace an existing file", setswitch<&options::force>},
-    {"--scale", "K",
+    {"--force", "", "", "let --record replace an existing file", setswitch<&options::force>},
+    {"--scale", "", "K",
      "open the window at K x K window pixels a screen\n"
      "pixel, 1 to 16 (default: the largest whole scale\n"
      "that fits the desktop with the window's frame; a\n"
      "larger K is cut to it); the window can be resized",
      setnumber<int, &options::scale, 1, 16>, true},
-    {"--fullscreen", "", "start in full screen; Alt+Enter switches in and out",
+    {"--fullscreen", "", "", "start in full screen; Alt+Enter switches in and out",
      setswitch<&options::fullscreen>, true},
-    {"--scaling", "MODE",
+    {"--scaling", "", "MODE",
      "sharp (default): the largest 4:3 picture, its pixel\n"
      "edges at most one window pixel soft; integer: whole\n"
      "multiples only, black borders around",
      setscaling, true},
-    {"--fps", "HZ",
+    {"--fps", "", "HZ",
      "the game's speed in frames a second, 10 to 1000\n"
      "(default: 60): how fast it runs, not how smooth",
      setnumber<int, &options::fps, 10, 1000>, true},
-    {"--mute", "", "no sound", setswitch<&options::mute>, true},
-    {"--autopause", "HOW",
+    {"--mute", "", "", "no sound", setswitch<&options::mute>, true},
+    {"--autopause", "", "HOW",
      "on (default) or off: pause when the window loses\n"
      "focus or is minimised",
      setautopause, true},
-    {"--map", "KEYS",
+    {"--map", "", "KEYS",
      "keys that type another key: NAME=KEY pairs split by\n"
      "commas, SDL's key names on the left, one character\n"
      "or a code 0 to 255 (two digits or more) on the\n"
      "right, e.g. Left=j,Right=l,Space=k; 'arrows' is\n"
      "Left=j,Right=l,Up=k,Space=k",
      setmap, true},
-    {"--config", "FILE", "read this settings file instead of the usual one",
+    {"--config", "", "FILE", "read this settings file instead of the usual one",
      setfile<&options::config>},
-    {"--no-config", "", "read no settings file", setswitch<&options::noconfig>},
-    {"--help", "", "show this help", setswitch<&options::help>},
-    {"--version", "", "show the version", setswitch<&options::version>},
+    {"--no-config", "", "", "read no settings file", setswitch<&options::noconfig>},
+    {"--help", "-h", "", "show this help", setswitch<&options::help>},
+    {"--version", "", "", "show the version", setswitch<&options::version>},
 };
 
 } // namespace
@@ -175,6 +179,7 @@ std::string usage() {
     constexpr std::size_t helpcolumn = 21;
     for (const optiondef& d : definitions) {
         std::string head = "  ";
+        if (!d.alias.empty()) head.append(d.alias).append(", ");
         head.append(d.name);
         if (!d.value.empty()) head.append(" ").append(d.value);
         head.resize(std::max(head.size() + 2, helpcolumn), ' ');
@@ -233,7 +238,7 @@ parsed parseoptions(int argc, const char* const* argv, const options& base) {
         }
         const optiondef* def = nullptr;
         for (const optiondef& d : definitions)
-            if (d.name == arg) def = &d;
+            if (d.name == arg || (!d.alias.empty() && d.alias == arg)) def = &d;
         if (!def) {
             r.error = "unknown option '" + std::string(argv[i]) + "'";
             return r;
@@ -257,6 +262,8 @@ parsed parseoptions(int argc, const char* const* argv, const options& base) {
         r.error = def->apply(r.opt, def->name, value);
         if (!r.error.empty()) return r;
     }
+    // Sorted once, however many --keys there were.
+    sortkeys(r.opt.keys);
     if (r.opt.help || r.opt.version) return r;
     if (!r.opt.replay.empty() && r.opt.seed)
         r.error = "--replay takes the seed from the demo: it cannot go with --seed";
