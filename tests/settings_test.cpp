@@ -93,6 +93,9 @@ TEST_F(Settings, ABadFileNamesItsLineAndFault) {
     EXPECT_TRUE(readsettings(at("none.conf"), false, o, fault)) << "a missing usual file is fine";
     EXPECT_FALSE(readsettings(at("none.conf"), true, o, fault));
     EXPECT_NE(fault.find("none.conf: cannot be read: No such file"), std::string::npos) << fault;
+    EXPECT_TRUE(readsettings(at("none.conf/deeper.conf"), false, o, fault));
+    EXPECT_FALSE(readsettings(dir, true, o, fault));
+    EXPECT_EQ(fault, dir + ": is a folder, not a settings file");
 }
 
 // The usual file, under XDG_CONFIG_HOME; the command line wins over it.

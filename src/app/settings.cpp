@@ -2,6 +2,7 @@
 #include "app/settings.h"
 
 #include <ini.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -53,9 +54,16 @@ bool readsettings(const std::string& path, bool mustexist, options& o, std::stri
     reading r;
     r.path = path;
     r.o = &o;
+    // The usual file may not be there, or not be reachable (a HOME that another user's run
+    // cannot enter): either way there are no settings. One that is there must be readable.
+    struct stat st {};
+    if (!mustexist && stat(path.c_str(), &st) != 0) return true;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        fault = path + ": is a folder, not a settings file";
+        return false;
+    }
     r.file = std::fopen(path.c_str(), "r");
     if (!r.file) {
-        if (errno == ENOENT && !mustexist) return true;
         fault = path + ": cannot be read: " + std::strerror(errno);
         return false;
     }
