@@ -194,9 +194,19 @@ std::string usage() {
     }
     text += "\n"
             "Settings: the file $XDG_CONFIG_HOME/pixelwall/pixelwall.conf (or\n"
-            "~/.config/pixelwall/pixelwall.conf) may set scale, fullscreen, scaling, fps,\n"
-            "mute, autopause and map, one 'name = value' a line (switches: yes or no);\n"
-            "the command line wins over it.\n";
+            "~/.config/pixelwall/pixelwall.conf) sets, one 'name = value' a line, what\n"
+            "the command line does not; switches take yes or no. The names:\n";
+    // Whichever rows may be settings, so that a new one is listed as soon as it is marked.
+    std::string line = " ";
+    for (const optiondef& d : definitions) {
+        if (!d.setting) continue;
+        if (line.size() + d.name.size() > 78) {
+            text.append(line).append(1, '\n');
+            line.resize(1); // the indent
+        }
+        line.append(1, ' ').append(d.name.substr(2));
+    }
+    text.append(line).append(1, '\n');
     return text;
 }
 
