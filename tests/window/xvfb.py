@@ -129,9 +129,11 @@ class Xvfb:
         return self.title(window)
 
     def findwindow(self, timeout=10):
+        """The game's window once it is ready: sized, drawn and titled with the game's keys
+        (until then it is titled just pixelwall, and may still change its size)."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            r = self.xdotool("search", "--name", "^pixelwall( |$)")
+            r = self.xdotool("search", "--name", "^pixelwall .")
             ids = r.stdout.split()
             if ids:
                 return int(ids[-1])
