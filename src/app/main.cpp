@@ -39,6 +39,7 @@ std::unique_ptr<pw::gamehost> makewindow(const pw::options& opt, pw::keyboard& k
     w.scaling = opt.scaling == pw::scalemode::sharp ? pw::scaling::sharp : pw::scaling::integer;
     w.fps = opt.fps;
     w.mute = opt.mute;
+    w.volume = opt.volume;
     w.keepimage = !opt.screenshot.empty();
     w.autopause = opt.autopause;
     for (const pw::mappedkey& k : opt.keymap) w.keymap.emplace_back(k.name, k.code);

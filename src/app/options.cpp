@@ -145,6 +145,8 @@ constexpr optiondef definitions[] = {
      "(default: 60): how fast it runs, not how smooth",
      setnumber<int, &options::fps, 10, 1000>, true},
     {"--mute", "", "", "no sound", setswitch<&options::mute>, true},
+    {"--volume", "", "N", "loudness of the sound, 0 to 100 (default: 50)",
+     setnumber<int, &options::volume, 0, 100>, true},
     {"--autopause", "", "HOW",
      "on (default) or off: pause when the window loses\n"
      "focus or is minimised",

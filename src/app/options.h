@@ -34,6 +34,7 @@ struct options {
     std::string mapfrom;           // where the map was given, for a fault found later
     std::string config;            // --config: the settings file to read instead
     bool noconfig = false;         // --no-config: read none
+    int volume = 50;               // of 100
     bool help = false;
     bool version = false;
 };

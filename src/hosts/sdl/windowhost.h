@@ -20,6 +20,7 @@ struct windowsettings {
     enum scaling scaling = scaling::sharp;
     int fps = 60;
     bool mute = false;
+    int volume = 50; // 0 to 100
     bool keepimage = false; // keep the image of each pause, for a screenshot
     bool autopause = true;  // losing focus or being minimised pauses
     // Keys that type another code than their own: an SDL key name and the code.
