@@ -33,7 +33,8 @@ TEST_F(Settings, EachKeySetsItsOption) {
                            "fps=30\n"
                            "mute = true\n"
                            "autopause = off\n"
-                           "map = Left=j,Right=l\n";
+                           "map = Left=j,Right=l\n"
+                           "volume = 80\n";
     options o;
     std::string fault;
     ASSERT_TRUE(readsettings(path, true, o, fault)) << fault;
@@ -47,6 +48,7 @@ TEST_F(Settings, EachKeySetsItsOption) {
     EXPECT_EQ(o.keymap[1].name, "Right");
     EXPECT_EQ(o.keymap[1].code, 'l');
     EXPECT_EQ(o.mapfrom, path + ":10");
+    EXPECT_EQ(o.volume, 80);
 
     // A switch can be said off, too.
     std::ofstream(path) << "fullscreen = no\nmute = off\n";
