@@ -35,19 +35,14 @@ bool demorecorder::open(const std::string& path, bool force, uint16_t seed, std:
     std::fwrite(line, 1, formatheader(line), f);
     std::fputs(explanation, f);
     std::fwrite(line, 1, formatseed(line, seed), f);
-    seen = 0;
+    watch.reset();
     return true;
 }
 
 void demorecorder::recordnew(const keyboard& kbd, uint64_t frame) {
-    const uint64_t fresh = kbd.entered() - seen;
-    seen = kbd.entered();
-    const int waiting = kbd.waiting();
-    // Keys that came since the last look and are still waiting; none can have been read yet.
-    const int count = fresh < static_cast<uint64_t>(waiting) ? static_cast<int>(fresh) : waiting;
     char line[demolinesize];
-    for (int i = waiting - count; i < waiting; ++i)
-        std::fwrite(line, 1, formatkey(line, frame, kbd.peek(i)), out.stream());
+    watch.take(
+        kbd, [&](uint8_t key) { std::fwrite(line, 1, formatkey(line, frame, key), out.stream()); });
 }
 
 // Without --force the target was free when the game began; if something took the name

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/keywatch.h"
 #include "app/outputfile.h"
 #include "platform/keyboard.h"
 
@@ -21,8 +22,6 @@ class demorecorder {
     bool isopen() const { return out.isopen(); }
 
     // At the start of a frame: writes down the keys that entered the buffer since the last look.
-    // They are the newest of those waiting, since the game reads keys only before any of them
-    // can enter within a frame.
     void recordnew(const keyboard& kbd, uint64_t frame);
 
     // Writes the last frame and puts the demo in place; false with the reason on failure.
@@ -30,7 +29,7 @@ class demorecorder {
 
   private:
     outputfile out;
-    uint64_t seen = 0;
+    keywatch watch;
 };
 
 } // namespace pw
