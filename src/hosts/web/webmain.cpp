@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -36,10 +37,11 @@ struct pagestate {
     std::unique_ptr<webhost> host; // the game's, kept after it ended for its last picture
     uint64_t frame = 0;
     bool ended = false;
-    demo recording;       // the game so far, as a demo
+    demo recording;                             // the game so far, as a demo
     uint64_t tracehash = 0xcbf29ce484222325ull; // FNV-1a over the trace lines of the frames done
+    std::array<char, tracelinesize> lastline{}; // the trace line of the last frame done
     std::optional<gameplan> next;
-    std::string text;     // handed to the page
+    std::string text; // handed to the page
     int fps = 60;
 };
 pagestate page;
@@ -64,7 +66,7 @@ class pageobserver final : public frameobserver {
     }
 
     bool afterframe(const gamestate& g, platform&, uint64_t frame, frameoutcome outcome) override {
-        char line[tracelinesize];
+        char* line = page.lastline.data();
         hashline(line, formattraceline(line, frame, outcome, g));
         return (plan.lastframe != 0 && frame >= plan.lastframe) || h.closed();
     }
@@ -84,6 +86,7 @@ void play(const gameplan& plan) {
     page.ended = false;
     page.frame = 0;
     page.tracehash = 0xcbf29ce484222325ull;
+    page.lastline[0] = 0;
     page.recording = demo{};
     page.recording.seed = plan.seed;
     // Room for hours of keys, so that recording them allocates nothing while the game runs.
@@ -115,8 +118,8 @@ extern "C" {
 
 // A key went down on the page. Returns 1 for the full-screen toggle, 2 when the game got codes.
 EMSCRIPTEN_KEEPALIVE int pw_key(const char* key, const char* code, int mods) {
-    const pw::keyevent e{key, code, (mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0,
-                         (mods & 8) != 0};
+    const pw::keyevent e{
+        key, code, (mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0, (mods & 8) != 0};
     if (pw::isfullscreentoggle(pw::webkeystroke(e))) return 1;
     const pw::pccodes c = pw::webkeycodes(e);
     if (c.count == 0) return 0;
@@ -172,6 +175,10 @@ EMSCRIPTEN_KEEPALIVE double pw_frame() {
     return static_cast<double>(page.frame);
 }
 
+EMSCRIPTEN_KEEPALIVE const char* pw_traceline() {
+    return page.lastline.data();
+}
+
 EMSCRIPTEN_KEEPALIVE const char* pw_tracehash() {
     char buf[20];
     std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(page.tracehash));
@@ -182,13 +189,11 @@ EMSCRIPTEN_KEEPALIVE const char* pw_tracehash() {
 // The main thread's work per frame, in microseconds: the last pw_costcount() values.
 EMSCRIPTEN_KEEPALIVE int pw_costcount() {
     if (!page.host) return 0;
-    return static_cast<int>(
-        std::min<uint64_t>(page.host->costsamples(), pw::webhost::costcount));
+    return static_cast<int>(std::min<uint64_t>(page.host->costsamples(), pw::webhost::costcount));
 }
 EMSCRIPTEN_KEEPALIVE const float* pw_costs() {
     return page.host ? page.host->costs().data() : nullptr;
 }
-
 }
 
 int main(int argc, char** argv) {

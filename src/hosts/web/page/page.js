@@ -201,18 +201,44 @@
     errors,
     scale: () => scale,
     paused: () => userpaused || document.hidden,
-    // The colour indices of the picture shown, 640 x 480.
-    shown: () => Array.from(Module.HEAPU8.subarray(Module._pw_shown(), Module._pw_shown() + W * H)),
+    // The colour indices of the picture shown, 640 x 480, one byte each, in base 64.
+    shown: () => {
+      const p = Module._pw_shown();
+      let s = '';
+      for (let i = 0; i < W * H; i += 0x8000)
+        s += String.fromCharCode.apply(null, Module.HEAPU8.subarray(p + i, p + Math.min(W * H, i + 0x8000)));
+      return btoa(s);
+    },
+    // How many pixels of a colour the picture has in a box (inclusive).
+    count(colour, x0, y0, x1, y1) {
+      const p = Module._pw_shown();
+      let n = 0;
+      for (let y = y0; y <= y1; y++)
+        for (let x = x0; x <= x1; x++) n += Module.HEAPU8[p + y * W + x] === colour ? 1 : 0;
+      return n;
+    },
+    state: () => {
+      const t = Module.UTF8ToString(Module._pw_traceline());
+      return t ? JSON.parse(t) : null;
+    },
     // The canvas's own pixels at one sample per screen pixel, as 0xRRGGBB.
+    // The canvas's own pixels, one sample per screen pixel, as bytes R, G, B in base 64; and
+    // whether every canvas pixel of a screen pixel's square has its colour.
     canvas: () => {
       const d = vctx.getImageData(0, 0, view.width, view.height).data;
-      const out = new Array(W * H);
+      const k = scale, cw = view.width;
+      let s = '', square = true;
       for (let y = 0; y < H; y++)
         for (let x = 0; x < W; x++) {
-          const i = 4 * (y * scale * view.width + x * scale);
-          out[y * W + x] = (d[i] << 16) | (d[i + 1] << 8) | d[i + 2];
+          const i = 4 * (y * k * cw + x * k);
+          s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+          for (let dy = 0; dy < k && square; dy++)
+            for (let dx = 0; dx < k; dx++) {
+              const j = 4 * ((y * k + dy) * cw + x * k + dx);
+              if (d[j] !== d[i] || d[j + 1] !== d[i + 1] || d[j + 2] !== d[i + 2]) square = false;
+            }
         }
-      return out;
+      return { rgb: btoa(s), scale: k, square };
     },
     costs: () => {
       const n = Module._pw_costcount();
