@@ -41,7 +41,7 @@ struct refgame {
 
     void erasecell(int16_t px, int16_t py) {
         S().setcolor(0);
-        const int16_t ix = px / g.barsize, iy = py / 24;
+        const auto ix = static_cast<int16_t>(px / g.barsize), iy = static_cast<int16_t>(py / 24);
         for (int16_t t = 0; t <= 23; ++t)
             S().line(ix * g.barsize, iy * 24 + t, ix * g.barsize + g.barsize, iy * 24 + t);
     }
