@@ -212,6 +212,41 @@ class Page(unittest.TestCase):
                 n = self.assertSameScreen(png, f"seed {seed}")
                 print(f"seed {seed}, {frames} frames: {n} of {W * H} pixels match")
 
+    def test_a_larger_page_shows_the_picture_at_a_whole_scale(self):
+        png = os.path.join(self.tmp, "native-scaled.png")
+        keys = "1:l 150:j 250:d 300:k"
+        native("--seed", "7", "--frames", "200", "--keys", keys, "--screenshot", png)
+        self.driver.set_window_size(1500, 1300)
+        try:
+            self.open("?seed=7&frames=200&keys=" + keys.replace(" ", "+"))
+            self.ended()
+            self.assertEqual(self.js("return pixelwall.scale()"), 2)
+            self.assertSameScreen(png, "at scale 2")
+        finally:
+            self.driver.set_window_size(1000, 800)
+
+    def test_alt_enter_switches_full_screen_and_the_game_never_sees_it(self):
+        self.open("?seed=4")
+        self.frameat(10)
+        self.press("x")
+        self.until(lambda: self.state()["keypress"] == ord("x"), "x never came")
+        def chord():
+            ActionChains(self.driver).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(
+                Keys.ALT).perform()
+        chord()
+        self.until(lambda: self.js("return document.fullscreenElement && "
+                                   "document.fullscreenElement.id") == "stage",
+                   "Alt+Enter did not go to full screen")
+        time.sleep(0.2)
+        self.assertEqual(self.state()["keypress"], ord("x"))
+        chord()
+        self.until(lambda: self.js("return document.fullscreenElement") is None,
+                   "Alt+Enter did not leave full screen")
+        self.driver.find_element(By.ID, "fullscreen").click()
+        self.until(lambda: self.js("return document.fullscreenElement") is not None,
+                   "the button did not go to full screen")
+        self.js("document.exitFullscreen()")
+
     def test_real_keys_move_the_paddle_and_fire_the_laser(self):
         self.open("?seed=3")
         self.frameat(20)
@@ -237,10 +272,25 @@ class Page(unittest.TestCase):
         png = os.path.join(self.tmp, "newwall.png")
         native("--seed", "77", "--frames", "474", "--keys", keys, "--screenshot", png)
         self.open("?seed=77&fps=240&frames=474&keys=" + keys.replace(" ", "+"))
+        # A click starts the sound and types nothing.
+        self.driver.find_element(By.ID, "screen").click()
+        self.until(lambda: self.js("return pixelwall.audio()") == "running", "no sound")
+        self.js("pixelwall.tap(true)")
         # "You win!" in yellow while the speaker sweeps, and gone after it.
         self.until(lambda: self.js("return pixelwall.count(14, 225, 204, 389, 232)") > 50,
                    "no message")
         self.ended()
+        time.sleep(0.2)
+        self.js("pixelwall.tap(false)")
+        # The sweep, 1.8 s of one rising tone, came out without a break of even a millisecond.
+        t = self.js("return pixelwall.tapped()")
+        samples, rate = t["samples"], t["rate"]
+        longest = run = quiet = 0
+        for v in samples:
+            quiet = quiet + 1 if abs(v) < 0.01 else 0
+            run = 0 if quiet >= rate // 1000 else run + 1
+            longest = max(longest, run)
+        self.assertGreater(longest / rate, 1.7, "the sweep's sound broke off")
         self.assertEqual(self.js("return pixelwall.count(14, 225, 204, 389, 232)"), 0)
         self.assertEqual(self.state()["nblocks"], 36)
         s = self.shown()

@@ -106,7 +106,10 @@
       nextframe(wake) { requestAnimationFrame(() => wake()); },
       paused() { return userpaused || document.hidden; },
       frame(n) { frame = n; ended = false; },
-      ended() { ended = true; status('Game over: New game starts another.'); },
+      ended() {
+        ended = true;
+        status('The game is over after frame ' + frame + ': New game starts another.');
+      },
     },
   };
   window.Module = Module;
@@ -116,8 +119,14 @@
   for (const name of ['seed', 'keys', 'frames', 'fps'])
     if (params.has(name)) Module.arguments.push('--' + name, params.get(name));
 
+  // The game's exports are called directly: ccall would take the game's own suspension for the
+  // call's and hand back a promise.
+  let keybuf = 0;
   function key(k, code, mods) {
-    return Module.ccall('pw_key', 'number', ['string', 'string', 'number'], [k, code, mods]);
+    if (!keybuf) keybuf = Module._malloc(128);
+    Module.stringToUTF8(k, keybuf, 64);
+    Module.stringToUTF8(code, keybuf + 64, 64);
+    return Module._pw_key(keybuf, keybuf + 64, mods);
   }
 
   // Which Alt is down: the right one types characters on most layouts (AltGr).
