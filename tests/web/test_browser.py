@@ -247,6 +247,14 @@ class Page(unittest.TestCase):
                    "the button did not go to full screen")
         self.js("document.exitFullscreen()")
 
+    def test_a_bad_address_says_so_and_plays_a_fresh_game(self):
+        self.open("?seed=70000&frames=5")
+        self.assertIn("--seed takes a whole number from 0 to 65535, not '70000'",
+                      self.driver.find_element(By.ID, "status").text)
+        self.frameat(30)  # no frame limit either: nothing of the address was taken
+        said = [e["message"] for e in self.driver.get_log("browser")]
+        self.assertTrue(any("70000" in m for m in said), said)
+
     def test_real_keys_move_the_paddle_and_fire_the_laser(self):
         self.open("?seed=3")
         self.frameat(20)

@@ -36,7 +36,6 @@ struct gameplan {
 struct pagestate {
     std::unique_ptr<webhost> host; // the game's, kept after it ended for its last picture
     uint64_t frame = 0;
-    bool ended = false;
     demo recording;                             // the game so far, as a demo
     uint64_t tracehash = 0xcbf29ce484222325ull; // FNV-1a over the trace lines of the frames done
     std::array<char, tracelinesize> lastline{}; // the trace line of the last frame done
@@ -83,7 +82,6 @@ void play(const gameplan& plan) {
     webhost& h = *page.host;
     auto pf = std::make_unique<platform>();
     pf->hst = &h;
-    page.ended = false;
     page.frame = 0;
     page.tracehash = 0xcbf29ce484222325ull;
     page.lastline[0] = 0;
@@ -97,8 +95,7 @@ void play(const gameplan& plan) {
     playgame(g, *pf, obs);
     pf->spk.nosound();
     h.silence(pf->spk);
-    page.ended = true;
-    EM_ASM(Module.page.ended());
+    if (!page.next) EM_ASM(Module.page.ended());
     // The canvas keeps the last picture; the next game waits for the page to ask for it.
     while (!page.next) webhost::idle();
 }
@@ -171,10 +168,6 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* pw_shown() {
     return (s ? s : &blank)->pixels().data();
 }
 
-EMSCRIPTEN_KEEPALIVE double pw_frame() {
-    return static_cast<double>(page.frame);
-}
-
 EMSCRIPTEN_KEEPALIVE const char* pw_traceline() {
     return page.lastline.data();
 }
@@ -199,13 +192,15 @@ EMSCRIPTEN_KEEPALIVE const float* pw_costs() {
 int main(int argc, char** argv) {
     const pw::parsed p = pw::parseoptions(argc, argv);
     pw::gameplan plan;
+    plan.seed = pw::clockseed();
+    // A bad address plays a fresh game and says what was wrong.
     if (!p.error.empty()) {
         std::fprintf(stderr, "pixelwall: %s\n", p.error.c_str());
     } else {
         page.fps = p.opt.fps;
         plan.keys = p.opt.keys;
         plan.lastframe = p.opt.frames;
-        plan.seed = p.opt.seed ? *p.opt.seed : pw::clockseed();
+        if (p.opt.seed) plan.seed = *p.opt.seed;
     }
     for (;;) {
         pw::play(plan);
