@@ -9,14 +9,14 @@
 #include "playfield/wall.h"
 #include "pngread.h"
 #include "runbinary.h"
+#include "tempdir.h"
 
 namespace pw {
 namespace {
 
-using testing::readpng;
-using testing::runpixelwall;
-using testing::scratchdir;
-using testing::slurp;
+using test::readpng;
+using test::runpixelwall;
+using test::slurp;
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -24,6 +24,8 @@ std::vector<std::string> lines(const std::string& text) {
     for (std::string l; std::getline(s, l);) out.push_back(l);
     return out;
 }
+
+using HeadlessRun = test::tempdirtest;
 
 TEST(CommandLine, HelpAndVersionSucceed) {
     const auto help = runpixelwall({"--help"});
@@ -68,9 +70,8 @@ TEST(CommandLine, UnwritableOutputFilesAreRefusedBeforePlay) {
     }
 }
 
-TEST(HeadlessRun, WritesOneTraceLinePerFrameWithItsKeysInOrder) {
-    const auto dir = scratchdir("trace");
-    const auto trace = (dir / "t.jsonl").string();
+TEST_F(HeadlessRun, WritesOneTraceLinePerFrameWithItsKeysInOrder) {
+    const auto trace = at("t.jsonl");
     const auto r = runpixelwall({"--headless", "--seed", "7", "--frames", "3", "--trace", trace});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto l = lines(slurp(trace));
@@ -90,12 +91,10 @@ TEST(HeadlessRun, WritesOneTraceLinePerFrameWithItsKeysInOrder) {
     }
     EXPECT_NE(l[2].find("\"frame\":3,"), std::string::npos);
     EXPECT_NE(l[2].find("\"nblocks\":36}"), std::string::npos);
-    std::filesystem::remove_all(dir);
 }
 
-TEST(HeadlessRun, QuitsAfterTheFrameThatReadsQ) {
-    const auto dir = scratchdir("quit");
-    const auto trace = (dir / "t.jsonl").string();
+TEST_F(HeadlessRun, QuitsAfterTheFrameThatReadsQ) {
+    const auto trace = at("t.jsonl");
     const auto r =
         runpixelwall({"--headless", "--frames", "50", "--keys", "2:x 4:q", "--trace", trace});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -103,12 +102,10 @@ TEST(HeadlessRun, QuitsAfterTheFrameThatReadsQ) {
     ASSERT_EQ(l.size(), 4u);
     EXPECT_NE(l[1].find("\"keypress\":120,"), std::string::npos) << l[1];
     EXPECT_NE(l[3].find("\"outcome\":\"quit\",\"keypress\":113,"), std::string::npos) << l[3];
-    std::filesystem::remove_all(dir);
 }
 
-TEST(HeadlessRun, ScreenshotIsAnIndexedPngOfTheScreenAsShown) {
-    const auto dir = scratchdir("shot");
-    const auto shot = (dir / "s.png").string();
+TEST_F(HeadlessRun, ScreenshotIsAnIndexedPngOfTheScreenAsShown) {
+    const auto shot = at("s.png");
     const auto r =
         runpixelwall({"--headless", "--seed", "7", "--frames", "3", "--screenshot", shot});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -130,15 +127,13 @@ TEST(HeadlessRun, ScreenshotIsAnIndexedPngOfTheScreenAsShown) {
         for (int x = 0; x < screenwidth; ++x)
             ASSERT_EQ(img.index[size_t(y) * 640 + size_t(x)], pf->scr.getpixel(x, y))
                 << x << "," << y;
-    std::filesystem::remove_all(dir);
 }
 
-TEST(HeadlessRun, SameSeedAndKeysGiveTheSameTraceAndScreenshot) {
-    const auto dir = scratchdir("repeat");
+TEST_F(HeadlessRun, SameSeedAndKeysGiveTheSameTraceAndScreenshot) {
     std::string traces[2], shots[2];
     for (int i = 0; i < 2; ++i) {
-        const auto t = (dir / "t").concat(std::to_string(i)).string();
-        const auto s = (dir / "s").concat(std::to_string(i)).string();
+        const auto t = at(i == 0 ? "t0" : "t1");
+        const auto s = at(i == 0 ? "s0" : "s1");
         const auto r = runpixelwall({"--headless", "--seed", "4321", "--frames", "3000", "--keys",
                                      "1:l 40:k 90:\\x20 120:jd 300:a 500:l 700:k 900:j", "--trace",
                                      t, "--screenshot", s});
@@ -150,7 +145,6 @@ TEST(HeadlessRun, SameSeedAndKeysGiveTheSameTraceAndScreenshot) {
     EXPECT_EQ(traces[0], traces[1]);
     EXPECT_FALSE(shots[0].empty());
     EXPECT_EQ(shots[0], shots[1]);
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

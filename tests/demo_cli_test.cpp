@@ -55,11 +55,11 @@ std::string longplay(uint64_t frames) {
     return script;
 }
 
-class Cli : public testing::tempdirtest {
+class Cli : public test::tempdirtest {
   protected:
     // Runs pixelwall with these arguments; returns the exit status and keeps what it said.
     int run(const std::vector<std::string>& args) {
-        const auto r = testing::runpixelwall(args);
+        const auto r = test::runpixelwall(args);
         err = r.err;
         return r.status;
     }
@@ -91,8 +91,8 @@ TEST_F(Cli, RecordThenReplayGivesTheSameTraceAndScreenshot) {
     EXPECT_TRUE(png == contents(at("replayed.png"))) << "the screenshots differ";
 }
 
-// With the paddle, the balls and the laser on the field, this game clears walls; the check
-// needs them, so without a moving paddle it has nothing to look at.
+// With the paddle, the balls and the laser on the field, this game clears walls. A paddle that
+// never moves is a fault of its own, reported before the missing wall clearance it causes.
 TEST_F(Cli, AGameThatClearsAWallReplaysIdentically) {
     ASSERT_EQ(run({"--headless", "--seed", "77", "--frames", "20000", "--keys", longplay(20000),
                    "--record", at("walls.demo"), "--trace", at("played.jsonl")}),
@@ -102,8 +102,8 @@ TEST_F(Cli, AGameThatClearsAWallReplaysIdentically) {
         << err;
     const std::string played = contents(at("played.jsonl"));
     EXPECT_TRUE(played == contents(at("replayed.jsonl"))) << "the traces differ";
-    if (played.find("\"x\":5,") == std::string::npos)
-        GTEST_SKIP() << "the paddle never moved: this build has no playfield to clear a wall with";
+    ASSERT_NE(played.find("\"x\":5,"), std::string::npos)
+        << "the paddle never moved, so no wall could be cleared";
     EXPECT_NE(played.find("\"outcome\":\"newwall\""), std::string::npos) << "no wall was cleared";
 }
 

@@ -145,7 +145,7 @@ TEST(DemoFormat, EveryKeyCodeSurvivesWritingAndReading) {
     EXPECT_NE(text.find("key 5 32\n"), std::string::npos);
 }
 
-using DemoFile = testing::tempdirtest;
+using DemoFile = test::tempdirtest;
 
 TEST_F(DemoFile, MessageNamesFileLineAndFault) {
     const std::string path = dir + "/bad.demo";

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include "helpers.h"
 #include "tempdir.h"
 
 #include <dirent.h>
@@ -17,7 +18,7 @@
 namespace pw {
 namespace {
 
-class Recorder : public testing::tempdirtest {
+class Recorder : public test::tempdirtest {
   protected:
     void SetUp() override {
         tempdirtest::SetUp();
@@ -32,12 +33,6 @@ class Recorder : public testing::tempdirtest {
         closedir(d);
         std::sort(names.begin(), names.end());
         return names;
-    }
-    static std::string contents(const std::string& p) {
-        std::ifstream in(p);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
 
     std::string path;
@@ -88,11 +83,11 @@ TEST_F(Recorder, RefusesAnExistingFileUnlessForced) {
     std::string error;
     ASSERT_FALSE(rec.open(path, false, 1, error));
     EXPECT_EQ(error, "'" + path + "' already exists: --force records over it");
-    EXPECT_EQ(contents(path), "precious\n");
+    EXPECT_EQ(test::slurp(path), "precious\n");
     EXPECT_EQ(files(), std::vector<std::string>{"game.demo"});
 
     ASSERT_TRUE(rec.open(path, true, 1, error)) << error;
-    EXPECT_EQ(contents(path), "precious\n") << "replaced only at the end";
+    EXPECT_EQ(test::slurp(path), "precious\n") << "replaced only at the end";
     ASSERT_TRUE(rec.finish(3, error)) << error;
     demo d;
     EXPECT_TRUE(readdemo(path, d, error)) << error;
@@ -105,7 +100,7 @@ TEST_F(Recorder, AFileThatAppearedDuringTheRunIsKept) {
     std::ofstream(path) << "made meanwhile\n";
     ASSERT_FALSE(rec.finish(3, error));
     EXPECT_NE(error.find("what was written is in '" + path + "."), std::string::npos) << error;
-    EXPECT_EQ(contents(path), "made meanwhile\n");
+    EXPECT_EQ(test::slurp(path), "made meanwhile\n");
     EXPECT_EQ(files().size(), 2u);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include "helpers.h"
 #include "tempdir.h"
 
 #include <fstream>
@@ -67,14 +68,7 @@ void append(std::vector<scriptedkey>& to, const std::vector<scriptedkey>& more) 
     to.insert(to.end(), more.begin(), more.end());
 }
 
-std::string contents(const std::string& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-using Replay = testing::tempdirtest;
+using Replay = test::tempdirtest;
 
 TEST_F(Replay, AWindowedGameReplaysFrameForFrameWhateverThePlayerTypes) {
     playerhost player;
@@ -113,9 +107,9 @@ TEST_F(Replay, AWindowedGameReplaysFrameForFrameWhateverThePlayerTypes) {
     EXPECT_TRUE(watcher.refusedkeys);
     EXPECT_FALSE(watcher.tookkeys);
 
-    const std::string played = contents(rec.trace);
+    const std::string played = test::slurp(rec.trace);
     ASSERT_FALSE(played.empty());
-    EXPECT_EQ(contents(rep.trace), played);
+    EXPECT_EQ(test::slurp(rep.trace), played);
     ASSERT_NE(watcher.presented(), nullptr);
     EXPECT_TRUE(watcher.presented()->pixels() == player.presented()->pixels());
 }
@@ -141,7 +135,7 @@ TEST_F(Replay, ClosingTheWindowEndsTheRecordingWithThatFrame) {
     rep.replay = rec.record;
     rep.trace = dir + "/watched.jsonl";
     ASSERT_EQ(rungame(rep, watcher), 0);
-    const std::string trace = contents(rep.trace);
+    const std::string trace = test::slurp(rep.trace);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 10);
 }
 

@@ -5,6 +5,7 @@
 
 #include "game/game.h"
 #include "game/gamestate.h"
+#include "helpers.h"
 #include "platform/platform.h"
 
 namespace pw::test {
@@ -21,12 +22,6 @@ struct field {
 inline void startgame(field& f, uint16_t seed = 1) {
     startup(f.g, *f.pf, seed);
     newwall(f.g, *f.pf);
-}
-
-inline int countcolour(const screen& s, int c) {
-    int n = 0;
-    for (auto p : s.pixels()) n += p == c;
-    return n;
 }
 
 } // namespace pw::test

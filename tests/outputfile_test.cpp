@@ -14,10 +14,10 @@
 namespace pw {
 namespace {
 
-using testing::runpixelwall;
-using testing::slurp;
+using test::runpixelwall;
+using test::slurp;
 
-using OutputFile = testing::tempdirtest;
+using OutputFile = test::tempdirtest;
 
 void writefile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;

@@ -17,8 +17,8 @@
 namespace pw {
 namespace {
 
-using testing::box;
-using testing::boxof;
+using test::box;
+using test::boxof;
 
 struct fixture {
     gamestate g;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace pw::testing {
+namespace pw::test {
 
 struct pngimage {
     bool ok = false;
@@ -53,4 +53,4 @@ inline pngimage readpng(const std::string& path) {
     return img;
 }
 
-} // namespace pw::testing
+} // namespace pw::test

@@ -13,21 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "helpers.h"
+
 extern char** environ;
 
-namespace pw::testing {
+namespace pw::test {
 
 struct runresult {
     int status = -1; // exit status, or -1 if it did not exit normally
     std::string out, err;
 };
-
-inline std::string slurp(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 // A fresh folder for one test's files.
 inline std::filesystem::path scratchdir(const std::string& name) {
@@ -79,4 +74,4 @@ inline runresult runpixelwall(const std::vector<std::string>& args,
     return r;
 }
 
-} // namespace pw::testing
+} // namespace pw::test

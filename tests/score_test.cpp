@@ -12,7 +12,7 @@
 namespace pw {
 namespace {
 
-using testing::boxof;
+using test::boxof;
 
 struct fixture {
     gamestate g;
@@ -85,7 +85,7 @@ TEST(ShowScore, DigitsStandInTheirRowsFromTheAnchor) {
         EXPECT_EQ(b.x1, s.x1) << s.score;
         EXPECT_EQ(b.y0, 358) << s.score;
         EXPECT_EQ(b.y1, 382) << s.score;
-        EXPECT_EQ(testing::countcolour(f.pf->scr, 9) + testing::countcolour(f.pf->scr, 0),
+        EXPECT_EQ(test::countcolour(f.pf->scr, 9) + test::countcolour(f.pf->scr, 0),
                   screenwidth * screenheight);
     }
 }

@@ -2,9 +2,10 @@
 #pragma once
 #include <algorithm>
 
+#include "helpers.h"
 #include "platform/screen.h"
 
-namespace pw::testing {
+namespace pw::test {
 
 // The smallest rectangle holding every pixel of a colour (or every non-zero pixel, for -1)
 // inside a region of the screen; empty when there is none.
@@ -29,10 +30,4 @@ inline box boxof(const screen& s, int colour = -1, int rx0 = 0, int ry0 = 0,
     return b;
 }
 
-inline int countcolour(const screen& s, int colour) {
-    int n = 0;
-    for (auto p : s.pixels()) n += p == colour;
-    return n;
-}
-
-} // namespace pw::testing
+} // namespace pw::test

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-namespace pw::testing {
+namespace pw::test {
 
 class tempdirtest : public ::testing::Test {
   protected:
@@ -25,4 +25,4 @@ class tempdirtest : public ::testing::Test {
     std::string dir;
 };
 
-} // namespace pw::testing
+} // namespace pw::test

@@ -14,8 +14,8 @@
 namespace pw {
 namespace {
 
-using testing::boxof;
-using testing::countcolour;
+using test::boxof;
+using test::countcolour;
 
 std::unique_ptr<screen> drawn(int font, int size, int x, int y, const char* text, int colour = 15) {
     auto s = std::make_unique<screen>();

@@ -14,7 +14,7 @@
 namespace pw {
 namespace {
 
-using testing::boxof;
+using test::boxof;
 
 // Looks at the speaker and the screen at every step of the sweep, as a window would.
 class sweepwatcher final : public host {
@@ -99,7 +99,7 @@ TEST(YouWin, MessageCutsALaserInFlightWhereItsStrokesCross) {
         cut += want == 0;
     }
     EXPECT_GT(cut, 0);
-    EXPECT_EQ(testing::countcolour(f.pf->scr, 8), 21 - cut);
+    EXPECT_EQ(test::countcolour(f.pf->scr, 8), 21 - cut);
 }
 
 TEST(YouWin, ChangesNothingOfTheGame) {

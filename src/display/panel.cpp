@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "display/panel.h"
 
+#include "platform/palette.h"
+
 namespace pw {
 
 namespace {
@@ -28,28 +30,28 @@ static_assert(panel::toolcredit[32] == ' ' && panel::toolcredit[33] == ' ' &&
 // The order of the calls is the panel: the mark comes first and the red line after it, whose
 // blanks paint nothing, so the mark survives. Colour and text style carry from one text to the
 // next, which is why the last three lines share the help line's small size.
-void drawcredits(gamestate&, platform& pf) {
+void drawcredits(const gamestate&, platform& pf) {
     screen& s = pf.scr;
     const int16_t xshf = 280, yshf = 402, cpyr = 8;
-    s.setcolor(15);
+    s.setcolor(colour::white);
     s.outtextxy(xshf - 2, yshf - 2, "C");
-    s.setcolor(12);
+    s.setcolor(colour::lightred);
     s.circle(xshf + 1, yshf + 1, cpyr);
     s.outtextxy(12, 400, panel::toolcredit);
     s.outtextxy(12, 410, panel::title);
     s.outtextxy(12, 420, panel::dedication1);
     s.outtextxy(12, 430, panel::dedication2);
     s.outtextxy(12, 440, panel::dedication3);
-    s.setcolor(14);
+    s.setcolor(colour::yellow);
     s.outtextxy(12, 359, panel::blessing);
-    s.setcolor(10);
+    s.setcolor(colour::lightgreen);
     s.settextstyle(2, 0, 8);
     s.outtextxy(12, 370, panel::exclamation);
     s.settextstyle(2, 0, 5);
     s.outtextxy(12, 450, panel::help);
-    s.setcolor(5);
+    s.setcolor(colour::magenta);
     s.outtextxy(12, 468, panel::thanks);
-    s.setcolor(8);
+    s.setcolor(colour::darkgrey);
     s.outtextxy(350, 430, panel::docscredit);
     s.outtextxy(350, 450, panel::buildcredit);
 }

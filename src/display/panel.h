@@ -7,7 +7,7 @@ namespace pw {
 
 // The panel below the paddle row: title, credits, dedications, the key help and the circled
 // "C" set into the first credit line. Drawn once at start-up and never again.
-void drawcredits(gamestate& g, platform& pf);
+void drawcredits(const gamestate& g, platform& pf);
 
 // The panel's words, each at its place in the panel's plan.
 namespace panel {

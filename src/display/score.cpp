@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/palette.h"
+
 namespace pw {
 
 namespace {
@@ -34,11 +36,11 @@ void showscore(gamestate& g, platform& pf) {
     ultoa10(g.score, next);
     size_t same = 0;
     while (next[same] != '\0' && next[same] == g.mystring[same]) ++same;
-    pf.scr.setcolor(0);
+    pf.scr.setcolor(colour::black);
     pf.scr.settextstyle(scorefont, 0, scoresize);
     pf.scr.outtextxy(scorex + pf.scr.textwidth(g.mystring, same), scorey, g.mystring + same);
     std::memcpy(g.mystring, next, std::strlen(next) + 1);
-    pf.scr.setcolor(9);
+    pf.scr.setcolor(colour::lightblue);
     pf.scr.settextstyle(scorefont, 0, scoresize);
     pf.scr.outtextxy(scorex, scorey, g.mystring);
 }

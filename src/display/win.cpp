@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "display/win.h"
 
+#include "platform/palette.h"
+
 namespace pw {
 
 namespace {
@@ -19,8 +21,8 @@ void drawmessage(platform& pf, int colour) {
 // length of the sweep (the host presents the screen while it waits) and then write it in black
 // as the original did: the black strokes take away what the yellow ones painted and anything
 // else they cross, so afterwards the screen is the same as the original's.
-void youwin(gamestate&, platform& pf) {
-    drawmessage(pf, 14);
+void youwin(const gamestate&, platform& pf) {
+    drawmessage(pf, colour::yellow);
     // One tone per step, rising by 1 Hz; the speaker ignores 18 Hz and below, so the first 19
     // steps are silent. Each step's short busy delay is the host's sweep wait.
     for (int16_t itemp = 0; itemp < sweepsteps; ++itemp) {
@@ -28,7 +30,7 @@ void youwin(gamestate&, platform& pf) {
         pf.hst->sweepdelay(pf.scr, pf.spk);
     }
     pf.spk.nosound();
-    drawmessage(pf, 0);
+    drawmessage(pf, colour::black);
 }
 
 } // namespace pw

@@ -48,7 +48,7 @@ frameoutcome runframe(gamestate& g, platform& pf) {
     probeball(g, pf, g.splitx, g.splity, g.splitr, false);              // 15, on or off
     drawball(g, pf);                                                    // 16
     if (g.dopple == 1) drainsplit(g, pf);                               // 17
-    framedelay(g, pf);                                                  // 18
+    pf.hst->framedelay(pf.scr, pf.spk);                                 // 18
     movesplit(g, pf);                                                   // 19
     moveball(g, pf);                                                    // 20
     return g.keypress == 'q' ? frameoutcome::quit : frameoutcome::next; // 21

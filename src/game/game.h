@@ -22,9 +22,6 @@ frameoutcome runframe(gamestate& g, platform& pf);
 // Reads at most one key into keypress, remembering j and l in keybuf.
 void readkey(gamestate& g, platform& pf);
 
-// The frame's only wait, while both balls are on the screen.
-void framedelay(gamestate& g, platform& pf);
-
 // Whoever drives the game looks in before and after each frame: to type keys, to write what a
 // frame did, or to end the run after a frame as a quit would.
 class frameobserver {

@@ -7,14 +7,17 @@ namespace pw {
 // Every value of the game, in one record that main owns for the whole run and hands to every
 // operation. The widths are part of the behaviour: coordinates, flags and counters are signed
 // 16-bit, the score and the points per hit unsigned 32-bit, keys 8-bit character codes.
-// Values that live only inside one operation (loop counters, probe points) are its locals.
+// Values that live only inside one operation (loop counters, probe points) are its locals. The
+// original's two busy countdowns, of the frame's pause and of the win sweep's steps, have no
+// counter here: the host's waits stand in for them (platform/platform.h).
 struct gamestate {
     // Keys: the command of the current frame, and the last movement key (j or l), 0 until
     // one is read.
     uint8_t keypress = 0;
     uint8_t keybuf = 0;
 
-    // Graphics start-up's driver and mode; written back by it, read by nothing else.
+    // The driver and mode that graphics start-up writes back. Written, never read: they are
+    // kept because the original's start-up fills them in.
     int16_t GraphDriver = 0;
     int16_t GraphMode = 0;
 
@@ -58,9 +61,6 @@ struct gamestate {
 
     // One full turn as the probe rings use it: this value, not the exact 2 pi.
     double fullcirclerad = 6.2831853;
-
-    // The frame's pause counter; the host's wait stands in for its countdown.
-    int16_t p = 0;
 };
 
 static_assert(sizeof("pixelwall score text, drawn once only in black.") == 48);

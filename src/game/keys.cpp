@@ -11,11 +11,4 @@ void readkey(gamestate& g, platform& pf) {
     if (g.keypress == 'j' || g.keypress == 'l') g.keybuf = g.keypress;
 }
 
-// The original counted p down from 12000, which took as long as the processor made it take.
-// The host's wait stands in for the countdown.
-void framedelay(gamestate& g, platform& pf) {
-    g.p = 0;
-    pf.hst->framedelay(pf.scr, pf.spk);
-}
-
 } // namespace pw

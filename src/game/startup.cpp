@@ -4,13 +4,10 @@
 
 namespace pw {
 
-// Our graphics layer needs no drivers or fonts registered: starting graphics is clearing the
-// screen into the state every drawing relies on. The driver and mode written back are those of
-// a VGA display in its 640 x 480, 16-colour mode; nothing reads them.
+// Our graphics layer needs no drivers or fonts registered: starting graphics is putting the
+// screen into the state every drawing relies on, then clearing it.
 void startgraphics(gamestate& g, platform& pf) {
-    pf.scr = screen{};
-    g.GraphDriver = 9;
-    g.GraphMode = 2;
+    pf.scr.initgraph(g.GraphDriver, g.GraphMode);
     pf.scr.clearviewport();
 }
 

@@ -8,9 +8,10 @@
 namespace pw {
 
 // What the game asks of whoever shows it. The game has exactly two waits: the pause of each
-// frame, while both balls are on the screen, and the short busy delay between two tones of
-// the win sweep. A window presents the screen and waits out the time; a headless run does not
-// wait at all.
+// frame (its step 18), while both balls are on the screen, and the short delay between two
+// tones of the win sweep. The original counted both down in busy loops that took as long as
+// the processor made them take; these stand in for the countdowns. A window presents the
+// screen and waits out the time; a headless run does not wait at all.
 class host {
   public:
     virtual ~host() = default;

@@ -17,6 +17,17 @@ class screen {
   public:
     using pixels_t = std::array<uint8_t, screenwidth * screenheight>;
 
+    // Graphics start-up on a VGA display: the screen cleared and the drawing state back to the
+    // start (colour 15, the 8 x 8 font at size 1). The driver and mode chosen are written back,
+    // as the original's start-up had them written: 9 (VGA) and 2 (its 640 x 480 mode).
+    void initgraph(int16_t& driver, int16_t& mode) {
+        clearviewport();
+        color = startcolor;
+        currentfont = 0;
+        charsize = 1;
+        driver = 9;
+        mode = 2;
+    }
     void clearviewport() { pix.fill(0); }
     void setcolor(int c) { color = static_cast<uint8_t>(c & 15); }
     int getcolor() const { return color; }
@@ -43,7 +54,7 @@ class screen {
     // How far right of a text's start the text after its first count characters would start,
     // in the current style.
     int textwidth(const char* text, size_t count) const;
-    int textfont() const { return font; }
+    int textfont() const { return currentfont; }
     int textsize() const { return charsize; }
 
     const pixels_t& pixels() const { return pix; }
@@ -61,9 +72,11 @@ class screen {
     void hspan(int x1, int x2, int y);
     void vspan(int x, int y1, int y2);
 
+    static constexpr uint8_t startcolor = 15;
+
     pixels_t pix{};
-    uint8_t color = 15;
-    int font = 0;
+    uint8_t color = startcolor;
+    int currentfont = 0;
     int charsize = 1;
 };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "playfield/ball.h"
 
+#include "platform/palette.h"
+
 namespace pw {
 
 namespace {
@@ -19,8 +21,8 @@ struct ballref {
 // one move, while at the left and the top it overshoots the limit for one frame.
 void motiontests(const gamestate& g, ballref b, bool needspaddle) {
     const int16_t s = g.s;
-    if (b.bx < 640 - b.r && b.bxd == 1) b.bx = static_cast<int16_t>(b.bx + s);
-    if (b.bx >= 640 - b.r) b.bxd = 0;
+    if (b.bx < screenwidth - b.r && b.bxd == 1) b.bx = static_cast<int16_t>(b.bx + s);
+    if (b.bx >= screenwidth - b.r) b.bxd = 0;
     if (b.bx > 0 && b.bxd == 0) b.bx = static_cast<int16_t>(b.bx - s);
     if (b.bx <= 0) b.bxd = 1;
     if (b.by < g.y - b.r && b.byd == 1) b.by = static_cast<int16_t>(b.by + s);
@@ -35,24 +37,24 @@ void motiontests(const gamestate& g, ballref b, bool needspaddle) {
 
 } // namespace
 
-void drawball(gamestate& g, platform& pf) {
-    pf.scr.setcolor(5);
+void drawball(const gamestate& g, platform& pf) {
+    pf.scr.setcolor(colour::magenta);
     pf.scr.circle(g.cx, g.cy, g.cr);
 }
 
-void drawsplit(gamestate& g, platform& pf) {
-    pf.scr.setcolor(11);
+void drawsplit(const gamestate& g, platform& pf) {
+    pf.scr.setcolor(colour::lightcyan);
     pf.scr.circle(g.splitx, g.splity, g.splitr);
 }
 
 void movesplit(gamestate& g, platform& pf) {
-    pf.scr.setcolor(0);
+    pf.scr.setcolor(colour::black);
     pf.scr.circle(g.splitx, g.splity, g.splitr);
     if (g.dopple == 1) motiontests(g, {g.splitx, g.splity, g.splitr, g.splitxd, g.splityd}, false);
 }
 
 void moveball(gamestate& g, platform& pf) {
-    pf.scr.setcolor(0);
+    pf.scr.setcolor(colour::black);
     pf.scr.circle(g.cx, g.cy, g.cr);
     motiontests(g, {g.cx, g.cy, g.cr, g.cxd, g.cyd}, true);
 }

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "playfield/laser.h"
 
+#include "platform/palette.h"
 #include "playfield/hit.h"
 
 namespace pw {
 
 namespace {
-constexpr int shotcolor = 8;
+constexpr int shotcolor = colour::darkgrey;
 constexpr int16_t shotlength = 12;
 } // namespace
 
@@ -44,11 +45,11 @@ void movelaser(gamestate& g, platform& pf) {
 
     pf.scr.setcolor(shotcolor);
     pf.scr.line(column, g.my, column, g.my - shotlength);
-    pf.scr.setcolor(0);
+    pf.scr.setcolor(colour::black);
     pf.scr.line(column, g.my + g.s, column, g.my);
     if (g.my - shotlength <= 0) {
         g.ms = 0;
-        pf.scr.setcolor(0);
+        pf.scr.setcolor(colour::black);
         pf.scr.line(column, 0, column, shotlength);
     }
 }

@@ -12,8 +12,8 @@ enum class paddlestep { left, right };
 // trailing eraser covers exactly what the old body left outside the new one.
 void movepaddle(gamestate& g, platform& pf, paddlestep dir);
 // The left eraser and the body.
-void drawpaddle(gamestate& g, platform& pf);
+void drawpaddle(const gamestate& g, platform& pf);
 // The right eraser, drawn later in the frame than the rest of the footprint.
-void erasepaddleright(gamestate& g, platform& pf);
+void erasepaddleright(const gamestate& g, platform& pf);
 
 } // namespace pw

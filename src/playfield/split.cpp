@@ -7,7 +7,7 @@ namespace pw {
 
 void resetsplit(gamestate& g, platform&) {
     g.splitr = g.cr;
-    g.splitx = static_cast<int16_t>(640 - g.splitr);
+    g.splitx = static_cast<int16_t>(screenwidth - g.splitr);
     g.splity = static_cast<int16_t>(g.y - g.splitr);
     g.splitxd = 1;
     g.splityd = 1;
@@ -22,7 +22,7 @@ void stopsplit(gamestate& g, platform&) {
 // and to the left. Nothing is charged here: the cost is the drain.
 void startsplit(gamestate& g, platform&) {
     g.dopple = 1;
-    g.splitx = static_cast<int16_t>(640 - g.splitr);
+    g.splitx = static_cast<int16_t>(screenwidth - g.splitr);
     g.splity = static_cast<int16_t>(g.y - g.splitr);
 }
 
