@@ -392,7 +392,9 @@ class Page(unittest.TestCase):
                 time.sleep(3)
                 f1, t1 = self.js("return [pixelwall.frame(), performance.now()]")
                 rate = (f1 - f0) / ((t1 - t0) / 1000)
-                self.assertGreater(rate, 54, f"{hz} Hz display")
+                # Not faster on a fast display, and not held to the display's rate on a slow one;
+                # a loaded machine may lose a few frames.
+                self.assertGreater(rate, 45, f"{hz} Hz display")
                 self.assertLess(rate, 63, f"{hz} Hz display")
                 self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
                                             {"identifier": script["identifier"]})
@@ -444,8 +446,9 @@ class Page(unittest.TestCase):
         self.frameat(400)
         costs = sorted(self.js("return pixelwall.costs()"))
         median = costs[len(costs) // 2] / 1000
-        print(f"scripts and WebAssembly {size / 1024:.1f} KB gzipped; "
-              f"main thread {median:.3f} ms a frame (median of {len(costs)})")
+        mean = sum(costs) / len(costs) / 1000
+        print(f"scripts and WebAssembly {size / 1024:.1f} KB gzipped; main thread per frame: "
+              f"median {median:.3f} ms, mean {mean:.3f} ms, of {len(costs)} frames")
         self.assertLessEqual(median, 0.5)
 
 

@@ -32,17 +32,18 @@
   document.addEventListener('fullscreenchange', fit);
 
   // Sound: started at the first key or click, as browsers require.
-  let actx = null, node = null, gain = null, muted = false;
+  let actx = null, node = null, gain = null, muted = false, tried = false;
   const tap = { on: false, chunks: [] };
   function startaudio() {
-    if (actx) {
-      if (actx.state === 'suspended') actx.resume();
-      return;
-    }
+    if (actx && actx.state === 'suspended') actx.resume();
+    if (tried) return;
+    tried = true;
+    // Audio worklets run only on pages from https or this machine: elsewhere the game is silent.
     try {
       actx = new AudioContext({ sampleRate: 48000, latencyHint: 'interactive' });
+      if (!actx.audioWorklet) throw new Error('this page is not served securely');
     } catch (e) {
-      actx = null;
+      status('No sound: ' + e.message);
       return;
     }
     actx.audioWorklet.addModule('speaker-worklet.js').then(() => {
@@ -53,7 +54,7 @@
       node.connect(gain).connect(actx.destination);
       node.port.onmessage = (e) => { if (tap.on) tap.chunks.push(e.data); };
       node.port.postMessage({ tap: tap.on });
-    });
+    }).catch((e) => status('No sound: ' + e.message));
   }
   function setmute(m) {
     muted = m;
