@@ -215,10 +215,12 @@ class Page(unittest.TestCase):
     def test_a_larger_page_shows_the_picture_at_a_whole_scale(self):
         png = os.path.join(self.tmp, "native-scaled.png")
         keys = "1:l 150:j 250:d 300:k"
-        native("--seed", "7", "--frames", "200", "--keys", keys, "--screenshot", png)
-        self.driver.set_window_size(1500, 1300)
+        native("--seed", "7", "--frames", "300", "--keys", keys, "--screenshot", png)
+        # Made larger while the game runs: the canvas is drawn afresh at the new scale.
+        self.open("?seed=7&frames=300&keys=" + keys.replace(" ", "+"))
+        self.assertEqual(self.js("return pixelwall.scale()"), 1)
         try:
-            self.open("?seed=7&frames=200&keys=" + keys.replace(" ", "+"))
+            self.driver.set_window_size(1500, 1300)
             self.ended()
             self.assertEqual(self.js("return pixelwall.scale()"), 2)
             self.assertSameScreen(png, "at scale 2")
