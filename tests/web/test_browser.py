@@ -129,7 +129,7 @@ class Page(unittest.TestCase):
         for a in ["--headless=new", "--disable-gpu", "--no-first-run",
                   "--disable-background-networking", "--disable-component-update",
                   "--disable-sync", "--user-data-dir=" + os.path.join(cls.tmp, "profile"),
-                  "--window-size=1000,800", "--autoplay-policy=no-user-gesture-required"]:
+                  "--window-size=1000,800"]:
             o.add_argument(a)
         if os.geteuid() == 0:
             o.add_argument("--no-sandbox")
@@ -352,7 +352,8 @@ class Page(unittest.TestCase):
 
     def test_the_hit_tone_comes_out_of_the_audio_worklet(self):
         self.open("?seed=5")
-        self.press("x")  # the first key starts the sound
+        self.assertEqual(self.js("return pixelwall.audio()"), "none")  # not before a key
+        self.press("x")
         self.until(lambda: self.js("return pixelwall.audio()") == "running",
                    "the audio never ran")
         self.js("pixelwall.tap(true)")
