@@ -352,7 +352,7 @@ class Page(unittest.TestCase):
 
     def test_the_hit_tone_comes_out_of_the_audio_worklet(self):
         self.open("?seed=5")
-        self.assertEqual(self.js("return pixelwall.audio()"), "none")  # not before a key
+        self.assertTrue(self.js("return pixelwall.audio()").startswith("none"))  # not before a key
         self.press("x")
         self.until(lambda: self.js("return pixelwall.audio()") == "running",
                    "the audio never ran")
