@@ -148,7 +148,10 @@ class Page(unittest.TestCase):
 
     def tearDown(self):
         # Whatever the test did, the page said nothing wrong in the console.
-        bad = [e for e in self.driver.get_log("browser") if e["level"] in ("SEVERE", "WARNING")]
+        # (Chromium's hint that reading the canvas back often were faster on the processor is
+        # about this test's reading, not the page's.)
+        bad = [e for e in self.driver.get_log("browser") if e["level"] in ("SEVERE", "WARNING")
+               and "willReadFrequently" not in e["message"]]
         self.assertEqual(bad, [])
 
     # -- helpers
@@ -224,6 +227,10 @@ class Page(unittest.TestCase):
             self.ended()
             self.assertEqual(self.js("return pixelwall.scale()"), 2)
             self.assertSameScreen(png, "at scale 2")
+            # After the game, too, the picture follows the page's size.
+            self.driver.set_window_size(1000, 800)
+            self.until(lambda: self.js("return pixelwall.scale()") == 1, "not scaled back")
+            self.assertSameScreen(png, "at scale 1, after the game")
         finally:
             self.driver.set_window_size(1000, 800)
 

@@ -96,6 +96,7 @@ void webhost::silence(speaker& spk) {
 }
 
 void webhost::idle() {
+    present(*shown);
     pwjs_nextframe();
 }
 

@@ -34,8 +34,9 @@ class webhost final : public gamehost {
     void stop() { stopping = true; }
     // The sound up to the game's time, once the game is over.
     void silence(speaker& spk);
-    // Waits for one display frame while no game runs.
-    static void idle();
+    // Waits for one display frame while no game runs, keeping the last picture at the page's
+    // scale.
+    void idle();
 
     // Game time spent working per frame, in microseconds: the last few hundred frames.
     static constexpr std::size_t costcount = 512;

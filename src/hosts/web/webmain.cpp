@@ -97,7 +97,7 @@ void play(const gameplan& plan) {
     h.silence(pf->spk);
     if (!page.next) EM_ASM(Module.page.ended());
     // The canvas keeps the last picture; the next game waits for the page to ask for it.
-    while (!page.next) webhost::idle();
+    while (!page.next) h.idle();
 }
 
 // As the program seeds a game that names no seed: the low 16 bits of the calendar time.
