@@ -352,6 +352,15 @@ class Page(unittest.TestCase):
         native("--replay", demo, "--screenshot", png)
         self.open("?seed=1")
         drop = self.driver.find_element(By.ID, "demofile")
+        # A file that is no demo is refused with the reader's reason; the game goes on.
+        bad = os.path.join(self.tmp, "notes.demo")
+        with open(bad, "w") as f:
+            f.write("seed 5\nend 10\n")
+        drop.send_keys(bad)
+        self.until(lambda: "not a pixelwall demo" in
+                   self.driver.find_element(By.ID, "status").text, "the bad file was not refused")
+        self.assertIn("line 1", self.driver.find_element(By.ID, "status").text)
+        self.frameat(self.js("return pixelwall.frame()") + 10)
         drop.send_keys(demo)
         self.until(lambda: self.js("return pixelwall.ended()") and
                    self.js("return pixelwall.frame()") == 200, "the demo did not play to its end")

@@ -186,10 +186,20 @@
 
   // A demo file dropped on the page, or picked, replays exactly.
   function replay(file) {
-    if (!file) return;
+    if (!file || !ready) return;
+    // The game reads no demo larger than this; nor need the page hold one.
+    if (file.size > 16 << 20) {
+      status(file.name + ': the file is larger than 16 MiB');
+      return;
+    }
     file.text().then((text) => {
-      const ptr = Module._malloc(text.length * 4 + 1);
-      Module.stringToUTF8(text, ptr, text.length * 4 + 1);
+      const size = text.length * 3 + 1;
+      const ptr = Module._malloc(size);
+      if (!ptr) {
+        status(file.name + ': no room to read it');
+        return;
+      }
+      Module.stringToUTF8(text, ptr, size);
       const bad = Module._pw_replay(ptr);
       Module._free(ptr);
       setpause(false);
