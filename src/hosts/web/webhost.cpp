@@ -111,7 +111,11 @@ void webhost::waitfor(speaker& spk, const screen* scr) {
         if (pwjs_paused()) {
             const uint64_t from = pacer::now();
             if (scr) present(*scr);
-            while (pwjs_paused() && !stopping) yield();
+            // The picture stays, at the page's scale if that changes.
+            while (pwjs_paused() && !stopping) {
+                present(*shown);
+                yield();
+            }
             pace.hold(pacer::now() - from);
             continue;
         }

@@ -78,7 +78,6 @@
 
   const Module = {
     arguments: [],
-    canvas: view,
     onRuntimeInitialized: () => { ready = true; },
     print: (t) => console.log(t),
     printErr: (t) => { errors.push(t); status(t); console.warn(t); },
