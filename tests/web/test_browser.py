@@ -126,7 +126,7 @@ class Page(unittest.TestCase):
         os.mkdir(cls.downloads)
         o = webdriver.ChromeOptions()
         o.binary_location = "/usr/bin/chromium"
-        for a in ["--headless=new", "--disable-gpu", "--no-first-run",
+        for a in ["--headless=new", "--disable-gpu", "--no-first-run", "--disable-dev-shm-usage",
                   "--disable-background-networking", "--disable-component-update",
                   "--disable-sync", "--user-data-dir=" + os.path.join(cls.tmp, "profile"),
                   "--window-size=1000,800"]:
