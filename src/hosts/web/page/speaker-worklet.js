@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Plays the speaker's sound as the game sends it, a frame's samples at a time. It starts (and,
 // after running dry, starts again) only with a lead of samples in hand, so that the uneven
-// arrival of frames makes no gaps; more than a little beyond the lead is dropped from the old
-// end, so that the sound never lags the picture by more than a frame or two.
+// arrival of frames makes no gaps. The game's clock and the sound card's drift apart a little:
+// the queue is kept near its lead by shortening or lengthening silences, which makes no sound,
+// and only a queue past its ceiling loses samples, from its old end.
 const lead = 2400; // 50 ms at 48 kHz
+const low = 1200;
+const high = lead + 1600;
 const ceiling = lead + 2400;
 
 class Speaker extends AudioWorkletProcessor {
@@ -15,7 +18,7 @@ class Speaker extends AudioWorkletProcessor {
     this.priming = true;
     this.tap = false;
     this.port.onmessage = (e) => {
-      if (typeof e.data === 'object' && 'tap' in e.data) {
+      if (!(e.data instanceof Float32Array)) {
         this.tap = e.data.tap;
         return;
       }
@@ -38,18 +41,24 @@ class Speaker extends AudioWorkletProcessor {
 
   process(inputs, outputs) {
     const out = outputs[0][0];
-    let i = 0;
     if (this.priming && this.queued >= lead) this.priming = false;
-    while (!this.priming && i < out.length && this.queued > 0) {
-      const first = this.chunks[0];
-      const take = Math.min(out.length - i, first.length - this.offset);
-      out.set(first.subarray(this.offset, this.offset + take), i);
-      i += take;
-      this.drop(take);
-    }
-    if (i < out.length) {
-      out.fill(0, i);
-      if (!this.priming && this.queued === 0) this.priming = true;
+    for (let i = 0; i < out.length; i++) {
+      if (this.priming || this.queued === 0) {
+        this.priming = true;
+        out[i] = 0;
+        continue;
+      }
+      const v = this.chunks[0][this.offset];
+      if (v === 0 && this.queued < low) {
+        out[i] = 0; // a longer silence: the queue waits
+        continue;
+      }
+      this.drop(1);
+      if (v === 0 && this.queued > high) {
+        i--; // a shorter silence: this sample is skipped
+        continue;
+      }
+      out[i] = v;
     }
     if (this.tap) this.port.postMessage(out.slice());
     return true;
