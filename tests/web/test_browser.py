@@ -227,10 +227,17 @@ class Page(unittest.TestCase):
             self.ended()
             self.assertEqual(self.js("return pixelwall.scale()"), 2)
             self.assertSameScreen(png, "at scale 2")
-            # After the game, too, the picture follows the page's size.
+            # After the game, too, the picture follows the page's size, up to the largest scale.
+            self.driver.set_window_size(2900, 2300)
+            self.until(lambda: self.js("return pixelwall.scale()") == 4, "not scaled to 4")
+            self.assertSameScreen(png, "at scale 4, after the game")
+            # A new game at the largest scale finds room for its canvas.
+            self.driver.find_element(By.ID, "newgame").click()
+            self.until(lambda: 0 < self.js("return pixelwall.frame()") < 300 and
+                       not self.js("return pixelwall.ended()"), "no new game")
+            self.frameat(30)
             self.driver.set_window_size(1000, 800)
             self.until(lambda: self.js("return pixelwall.scale()") == 1, "not scaled back")
-            self.assertSameScreen(png, "at scale 1, after the game")
         finally:
             self.driver.set_window_size(1000, 800)
 

@@ -29,11 +29,10 @@ webhost::webhost(int fps) : clock(fps) {
 void webhost::rescale(const screen& scr, int scale) {
     place = placement{scale, 0, 0};
     const int w = screenwidth * scale, h = screenheight * scale;
-    rgba.assign(static_cast<std::size_t>(w * h), colours[0]);
-    const pixeltarget t{reinterpret_cast<uint8_t*>(rgba.data()), w * 4, w, h, 4};
+    const pixeltarget t{reinterpret_cast<uint8_t*>(rgba.get()), w * 4, w, h, 4};
     drawscaled(scr.pixels(), rect{0, 0, screenwidth, screenheight}, colours, t, place);
     shown->pixels() = scr.pixels();
-    pwjs_setscreen(rgba.data(), scale);
+    pwjs_setscreen(rgba.get(), scale);
     const int32_t whole[4] = {0, 0, w, h};
     pwjs_upload(whole, 1);
 }
@@ -47,7 +46,7 @@ void webhost::present(const screen& scr) {
     const std::size_t n = changefinder::find(scr.pixels(), shown->pixels(), changes);
     if (n == 0) return;
     const int w = screenwidth * scale, h = screenheight * scale;
-    const pixeltarget t{reinterpret_cast<uint8_t*>(rgba.data()), w * 4, w, h, 4};
+    const pixeltarget t{reinterpret_cast<uint8_t*>(rgba.get()), w * 4, w, h, 4};
     for (std::size_t i = 0; i < n; ++i) {
         const rect& r = changes[i];
         drawscaled(scr.pixels(), r, colours, t, place);

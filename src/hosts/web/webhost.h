@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "hosts/common/pacer.h"
 #include "hosts/common/pckeys.h"
@@ -53,9 +52,11 @@ class webhost final : public gamehost {
     pacer pace;
     webaudio audio;
     std::unique_ptr<screen> shown = std::make_unique<screen>(); // what the canvas shows now
-    // The canvas's pixels at the page's whole scale; the page blends any remainder.
+    // The canvas's pixels at the page's whole scale (the page blends any remainder), in room
+    // for the largest, taken once: the page's memory has no room to take it twice.
     static constexpr int maxscale = 4;
-    std::vector<uint32_t> rgba;
+    std::unique_ptr<uint32_t[]> rgba{
+        new uint32_t[std::size_t{screenwidth} * screenheight * maxscale * maxscale]};
     placement place{0, 0, 0};
     std::array<uint32_t, 16> colours{};
     changefinder::rects changes{};

@@ -78,6 +78,7 @@ class pageobserver final : public frameobserver {
 };
 
 void play(const gameplan& plan) {
+    page.host.reset(); // the last game's canvas first: there is room for one
     page.host = std::make_unique<webhost>(page.fps);
     webhost& h = *page.host;
     auto pf = std::make_unique<platform>();
