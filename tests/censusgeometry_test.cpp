@@ -17,7 +17,7 @@ using test::field;
 // in the same cell, or the census would lose a brick that was never erased.
 TEST(CensusGeometry, EveryOutlineOverACensusPointHasARingPointInThatCell) {
     const gamestate g;
-    const ballrings& rings = ringsof(g.fullcirclerad, g.cr);
+    const ballrings& rings = gamerings;
     std::vector<std::string> bad;
     int crossings = 0;
     auto scr = std::make_unique<screen>();

@@ -187,7 +187,6 @@ TEST_F(Cli, EveryKindOfBadDemoEndsWithStatusTwoAndOneLine) {
         {"frame out of range", h + "seed 1\nkey 2000000000 'j'\nend 2000000000\n",
          "3: frame '2000000000' is not"},
         {"key byte out of range", h + "seed 1\nkey 1 999\nend 1\n", "3: key '999' is not"},
-        {"no end", h + "seed 1\nkey 1 'j'\n", "3: the demo has no end line"},
         {"line too long", h + std::string(5000, '#') + "\n", "2: the line is longer than"},
         {"file too large", h + "seed 1\nend 1\n" + std::string(demomaxbytes, '#'),
          "4: the file is larger than 16 MiB"},
@@ -202,7 +201,8 @@ TEST_F(Cli, EveryKindOfBadDemoEndsWithStatusTwoAndOneLine) {
     }
 }
 
-// Ctrl+C, a kill and a closed terminal all end the game after its frame, demo in place.
+// Ctrl+C, a kill and a closed terminal all end the game after its frame, demo in place, with
+// the status a shell gives a process ended by the signal.
 TEST_F(Cli, ARecordingLeftBySigtermIsCompleteAndReplays) {
     for (const int signal : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
@@ -234,7 +234,7 @@ TEST_F(Cli, ARecordingLeftBySigtermIsCompleteAndReplays) {
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
 
         pw::demo d;
         std::string error;

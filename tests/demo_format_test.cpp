@@ -64,6 +64,34 @@ TEST(DemoReader, AcceptsTheLimitsThemselves) {
     EXPECT_NE(e.what.find("larger than 16 MiB"), std::string::npos) << e.what;
 }
 
+// A recording cut short (the run killed) has no end line: it plays to its last key. A mark
+// that an editor put before the first line is no part of the text.
+TEST(DemoReader, ReadsACutRecordingAndSkipsAByteOrderMark) {
+    struct goodfile {
+        const char* name;
+        std::string text;
+        uint64_t lastframe;
+        bool cut;
+    };
+    const goodfile table[] = {
+        {"byte-order mark", "\xEF\xBB\xBF" + head + "seed 3\nend 4\n", 4, false},
+        {"cut after its keys", head + "seed 1\nkey 3 'j'\nkey 7 'k'\n", 7, true},
+        {"cut before any key", head + "seed 1\n", 1, true},
+        {"cut, with a mark", "\xEF\xBB\xBF" + head + "seed 1\nkey 2 'j'\n", 2, true},
+    };
+    for (const goodfile& g : table) {
+        demo d;
+        demoerror e;
+        ASSERT_TRUE(parsedemo(g.text, d, e)) << g.name << ": " << e.line << ": " << e.what;
+        EXPECT_EQ(d.lastframe, g.lastframe) << g.name;
+        EXPECT_EQ(d.cut, g.cut) << g.name;
+    }
+    demo d;
+    demoerror e;
+    EXPECT_FALSE(parsedemo(head + "\xEF\xBB\xBF" + "seed 1\nend 1\n", d, e))
+        << "a mark anywhere but at the start is text";
+}
+
 TEST(DemoReader, NamesTheLineAndTheFaultOfEveryBadFile) {
     struct badfile {
         const char* name;
@@ -81,7 +109,6 @@ TEST(DemoReader, NamesTheLineAndTheFaultOfEveryBadFile) {
         {"unknown version", "pixelwall-demo 2\nseed 1\nend 1\n", 1, "unknown demo version 2"},
         {"no seed", head + "end 5\n", 2, "the end line before the seed line"},
         {"seed missing at the end", head + "# nothing\n", 2, "no seed line"},
-        {"no end", head + "seed 1\nkey 3 'j'\n", 3, "no end line"},
         {"second seed", head + "seed 1\nseed 2\nend 1\n", 3, "a second seed line"},
         {"seed too large", head + "seed 65536\nend 1\n", 2, "'seed' takes one whole number"},
         {"seed negative", head + "seed -1\nend 1\n", 2, "'seed' takes one whole number"},

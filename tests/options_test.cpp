@@ -39,6 +39,18 @@ TEST(Options, GoodValuesInBothSpellings) {
     EXPECT_EQ(p.opt.keys[2].key, 'k');
 }
 
+// The keys of many --keys options are put in frame order once, after the last; keys of one
+// frame keep the order of the options they came in. -h is --help.
+TEST(Options, KeysOfManyOptionsAndTheShortHelp) {
+    const auto p = parse({"--keys", "5:a 1:b", "--keys", "1:c", "--keys", "5:d 3:e"});
+    ASSERT_TRUE(p.error.empty()) << p.error;
+    std::string got;
+    for (const auto& k : p.opt.keys) got += std::to_string(k.frame) + static_cast<char>(k.key);
+    EXPECT_EQ(got, "1b1c3e5a5d");
+    EXPECT_TRUE(parse({"-h"}).opt.help);
+    EXPECT_NE(usage().find("  -h, --help "), std::string::npos);
+}
+
 TEST(Options, BadCommandLinesSayWhatIsWrong) {
     struct bad {
         std::vector<std::string> args;
@@ -62,6 +74,7 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
         {{"--keys", "3:"}, "has no keys"},
         {{"--keys", "3:\\x4"}, "\\xHH"},
         {{"--keys", "3:\\q"}, "\\xHH"},
+        {{"--keys", "99999999999999999999999:l"}, "has a frame number too large"},
         {{"--trace="}, "needs a file name"},
         {{"--headless=yes", "--frames", "1"}, "takes no value"},
     };

@@ -7,6 +7,8 @@
 
 #include "field.h"
 #include "playfield/probe.h"
+#include "playfield/ring.h"
+#include "playfield/ringangles.h"
 
 namespace pw {
 namespace {
@@ -28,30 +30,20 @@ int tabled(int centre, int d) {
     return centre + d < 0 ? centre + d + 1 : centre + d;
 }
 
-TEST(ProbeAngles, TwelvePassesEndExactlyOnTheGamesTurn) {
-    const gamestate g;
-    const auto angles = probeangles(g.fullcirclerad);
-    EXPECT_EQ(angles[0], 0.0);
-    for (std::size_t k = 1; k < 12; ++k) EXPECT_LT(angles[k - 1], angles[k]);
-    // The original loops while the angle is below the turn: the thirteenth pass must not run.
-    const long double step = static_cast<long double>(g.fullcirclerad) / 12.0L;
-    EXPECT_EQ(static_cast<double>(angles[11] + step), g.fullcirclerad);
-}
-
-// Every centre a ball can take, both radii: the points must be those of the table, with the
-// truncation toward zero off the screen's left and top edges.
+// Every centre a ball can take, both rings: the points must be those of the table, with the
+// truncation toward zero off the screen's left and top edges. The rings are the game's own, on
+// every target.
 TEST(ProbePoint, MatchesTheTableForEveryReachableCentre) {
-    const gamestate g;
-    const auto angles = probeangles(g.fullcirclerad);
     int mismatches = 0;
     for (int cx = -2; cx <= 628; cx += 5)
         for (int cy = 8; cy <= 338; cy += 5)
-            for (std::size_t k = 0; k < 12; ++k) {
-                const ringpoint h = probepoint(int16_t(cx), int16_t(cy), 12, angles[k]);
-                const ringpoint f = probepoint(int16_t(cx), int16_t(cy), 24, angles[k]);
+            for (int k = 0; k < 12; ++k) {
+                const ringpoint h = gamerings.hit.point(k, int16_t(cx), int16_t(cy));
+                const ringpoint f = gamerings.flash.point(k, int16_t(cx), int16_t(cy));
+                const auto i = static_cast<std::size_t>(k);
                 const bool ok =
-                    h.x == tabled(cx, hitoffsets[k].dx) && h.y == tabled(cy, hitoffsets[k].dy) &&
-                    f.x == tabled(cx, flashoffsets[k].dx) && f.y == tabled(cy, flashoffsets[k].dy);
+                    h.x == tabled(cx, hitoffsets[i].dx) && h.y == tabled(cy, hitoffsets[i].dy) &&
+                    f.x == tabled(cx, flashoffsets[i].dx) && f.y == tabled(cy, flashoffsets[i].dy);
                 if (!ok && ++mismatches < 10)
                     ADD_FAILURE() << "centre " << cx << "," << cy << " k " << k << ": hit " << h.x
                                   << "," << h.y << " flash " << f.x << "," << f.y;
@@ -61,30 +53,25 @@ TEST(ProbePoint, MatchesTheTableForEveryReachableCentre) {
 
 // Computed with a double sine the bottom point would fall on the ball's own outline.
 TEST(ProbePoint, BottomPointNeedsTheExtendedProduct) {
-    const gamestate g;
-    const double a3 = probeangles(g.fullcirclerad)[3];
-    EXPECT_EQ(probepoint(203, 103, 12, a3).y, 114);
-    EXPECT_EQ(static_cast<int>(103 + std::sin(a3) * 12.0), 115);
+    EXPECT_EQ(gamerings.hit.point(3, 203, 103).y, 114);
+    EXPECT_EQ(static_cast<int>(103 + std::sin(probeangles[3].angle) * 12.0), 115);
+}
+
+std::vector<std::pair<int, int>> pointsof(const ring& rg, int cx, int cy) {
+    std::vector<std::pair<int, int>> v;
+    for (int k = 0; k < 12; ++k) {
+        const ringpoint p = rg.point(k, int16_t(cx), int16_t(cy));
+        v.emplace_back(p.x, p.y);
+    }
+    return v;
 }
 
 std::vector<std::pair<int, int>> hitring(int cx, int cy) {
-    const gamestate g;
-    std::vector<std::pair<int, int>> v;
-    for (double a : probeangles(g.fullcirclerad)) {
-        const ringpoint p = probepoint(int16_t(cx), int16_t(cy), 12, a);
-        v.emplace_back(p.x, p.y);
-    }
-    return v;
+    return pointsof(gamerings.hit, cx, cy);
 }
 
 std::vector<std::pair<int, int>> flashring(int cx, int cy) {
-    const gamestate g;
-    std::vector<std::pair<int, int>> v;
-    for (double a : probeangles(g.fullcirclerad)) {
-        const ringpoint p = probepoint(int16_t(cx), int16_t(cy), 24, a);
-        v.emplace_back(p.x, p.y);
-    }
-    return v;
+    return pointsof(gamerings.flash, cx, cy);
 }
 
 TEST(ProbePoint, RingsInTheirOrder) {
@@ -157,7 +144,7 @@ TEST(ProbeBall, ScoresEachCellItsRingFindsOnce) {
     for (const auto& c : cases) {
         field f;
         for (auto [col, row] : c.bricks) fillcell(f.scr(), col, row, 3);
-        probeball(f.g, *f.pf, int16_t(c.cx), int16_t(c.cy), 12, false);
+        probeball(f.g, *f.pf, int16_t(c.cx), int16_t(c.cy), 12, flashring::off);
         EXPECT_EQ(f.g.score, c.score) << c.what;
         for (auto [col, row] : c.bricks) {
             const bool erased =
@@ -172,7 +159,7 @@ TEST(ProbeBall, HitSoundsTheToneForThePaintingOfTheCell) {
     field f;
     fillcell(f.scr(), 1, 1, 6);
     fillcell(f.scr(), 2, 1, 6);
-    probeball(f.g, *f.pf, 238, 36, 12, true);
+    probeball(f.g, *f.pf, 238, 36, 12, flashring::on);
     EXPECT_EQ(f.g.score, 20u);
     ASSERT_EQ(f.pf->spk.pending(), 4u);
     for (size_t i = 0; i < 4; i += 2) {
@@ -186,7 +173,7 @@ TEST(ProbeBall, CellIsErasedWhereverOnTheGridThePointLies) {
     // The erase paints the grid cell and one column of its right neighbour.
     field f;
     f.scr().pixels().fill(2);
-    probeball(f.g, *f.pf, 303, 163, 12, false); // ring spans rows 6 and 7 of column 2
+    probeball(f.g, *f.pf, 303, 163, 12, flashring::off); // ring spans rows 6 and 7 of column 2
     EXPECT_EQ(f.g.score, 20u);
     EXPECT_EQ(f.scr().getpixel(240, 144), 0);
     EXPECT_EQ(f.scr().getpixel(360, 191), 0);
@@ -203,7 +190,7 @@ TEST(ProbeBall, FlashRingLeavesEveryPixelAsItWas) {
     // Out of the zone, so that the hit ring changes nothing; corners put flash points off the
     // screen.
     for (auto [cx, cy] : {std::pair{203, 303}, {-2, 338}, {628, 338}, {3, 223}}) {
-        probeball(f.g, *f.pf, int16_t(cx), int16_t(cy), 12, true);
+        probeball(f.g, *f.pf, int16_t(cx), int16_t(cy), 12, flashring::on);
         EXPECT_TRUE(px == before) << cx << "," << cy;
     }
     EXPECT_EQ(f.g.score, 0u);
@@ -220,8 +207,19 @@ TEST(ProbeBall, LaserImageOnAngleSixOrEightScoresInTheZone) {
         field f;
         f.scr().setcolor(8);
         f.scr().line(c.column, c.cy - 20, c.column, c.cy + 20);
-        probeball(f.g, *f.pf, int16_t(c.cx), int16_t(c.cy), 12, false);
+        probeball(f.g, *f.pf, int16_t(c.cx), int16_t(c.cy), 12, flashring::off);
         EXPECT_EQ(f.g.score, c.score) << c.cx << "," << c.cy;
+    }
+}
+
+// The game's balls have one radius; a ball of another gets rings of its own radius all the same.
+TEST(ProbeBall, AnotherRadiusProbesARingOfThatRadius) {
+    for (const int r : {12, 30}) {
+        field f;
+        // A lone solid pixel 30 right of the centre: only the ring of radius 30 reaches it.
+        f.scr().putpixel(130, 60, 3);
+        probeball(f.g, *f.pf, 100, 60, int16_t(r), flashring::off);
+        EXPECT_EQ(f.g.score, r == 30 ? 10u : 0u) << r;
     }
 }
 
@@ -231,7 +229,7 @@ TEST(ProbeBall, PointsOffTheScreenNeverHit) {
     field f;
     f.scr().pixels().fill(4);
     for (auto [x, y] : hitring(-2, 8)) f.scr().putpixel(x, y, 0);
-    probeball(f.g, *f.pf, -2, 8, 12, true);
+    probeball(f.g, *f.pf, -2, 8, 12, flashring::on);
     EXPECT_EQ(f.g.score, 0u);
 }
 

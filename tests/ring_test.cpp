@@ -1,42 +1,106 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iostream>
+
 #include "game/gamestate.h"
-#include "playfield/probe.h"
 #include "playfield/ring.h"
+#include "playfield/ringangles.h"
+#include "x87oracle.h"
 
 namespace pw {
 namespace {
 
-// The prepared ring must give the very points of the extended-precision computation for every
-// centre, not only those a ball can take: the whole range of 16-bit coordinates whose points
-// still fit 16 bits, at the radii of the game's two rings and a few others.
-TEST(Ring, GivesTheExtendedPrecisionPointForEveryCentre) {
-    const gamestate g;
-    const auto angles = probeangles(g.fullcirclerad);
-    for (const int16_t r : {int16_t{12}, int16_t{24}, int16_t{1}, int16_t{7}, int16_t{100}}) {
-        const ring rg = makering(g.fullcirclerad, r);
-        long mismatches = 0;
-        for (int c = -32000; c <= 32000; ++c)
-            for (int k = 0; k < 12; ++k) {
-                const auto centre = static_cast<int16_t>(c);
-                const ringpoint want = probepoint(centre, centre, r, angles[static_cast<std::size_t>(k)]);
-                const ringpoint got = rg.point(k, centre, centre);
-                if (got.x != want.x || got.y != want.y) {
-                    if (++mismatches <= 5)
-                        ADD_FAILURE() << "r " << r << " centre " << c << " k " << k << ": " << got.x
-                                      << "," << got.y << " for " << want.x << "," << want.y;
-                }
-            }
-        EXPECT_EQ(mismatches, 0) << "r " << r;
+double approx(const extended& e) {
+    const double m = std::ldexp(static_cast<double>(e.significand), e.exponent);
+    return e.negative ? -m : m;
+}
+
+// On every target: the frozen values are normalised and, to a double's precision, the cosines
+// and sines of their angles, so that a slip in a digit shows wherever the tests run.
+TEST(RingAngles, FrozenValuesAreTheCosinesAndSinesOfTheirAngles) {
+    EXPECT_EQ(probeangles[0].angle, 0.0);
+    for (std::size_t k = 0; k < probeangles.size(); ++k) {
+        const probeangle& a = probeangles[k];
+        if (k > 0) {
+            EXPECT_LT(probeangles[k - 1].angle, a.angle) << k;
+        }
+        EXPECT_NEAR(a.angle, static_cast<double>(k) * 6.2831853 / 12, 1e-15) << k;
+        for (const extended* e : {&a.cos, &a.sin}) {
+            const bool normal = e->significand == 0 ? !e->negative && e->exponent == 0
+                                                    : (e->significand >> 63) == 1;
+            EXPECT_TRUE(normal) << k;
+        }
+        EXPECT_NEAR(approx(a.cos), std::cos(a.angle), 2e-16) << k;
+        EXPECT_NEAR(approx(a.sin), std::sin(a.angle), 2e-16) << k;
     }
 }
+
+#ifdef PIXELWALL_X87_ORACLE
+
+// Here long double is the x87's: the frozen angles and their cosines and sines must be what it
+// gives for the game's turn, bit for bit.
+TEST(RingAngles, TheX87GivesTheFrozenValues) {
+    const auto angles = oracle::angles(gamestate{}.fullcirclerad);
+    for (std::size_t k = 0; k < 12; ++k) {
+        EXPECT_EQ(angles[k], probeangles[k].angle) << k;
+        EXPECT_TRUE(oracle::bitsof(oracle::trig(angles[k], oracle::axis::x)) == probeangles[k].cos)
+            << k;
+        EXPECT_TRUE(oracle::bitsof(oracle::trig(angles[k], oracle::axis::y)) == probeangles[k].sin)
+            << k;
+    }
+}
+
+// The original loops while the angle is below the turn: the thirteenth pass must not run.
+TEST(RingAngles, TwelvePassesEndExactlyOnTheGamesTurn) {
+    const gamestate g;
+    const long double step = static_cast<long double>(g.fullcirclerad) / 12.0L;
+    EXPECT_EQ(static_cast<double>(probeangles[11].angle + step), g.fullcirclerad);
+}
+
+// Every 16-bit centre, every angle, both axes, at the game's two radii and a few others: the
+// integer arithmetic gives the x87's sum bit for bit (at centre 0 the sum is the product
+// itself), its truncation the x87's integer, and the prepared ring the same point.
+TEST(Ring, GivesTheX87sPointForEveryCentre) {
+    long cases = 0, differences = 0;
+    for (const int16_t r : {int16_t{12}, int16_t{24}, int16_t{1}, int16_t{7}, int16_t{100}}) {
+        const ring rg = makering(r);
+        for (int k = 0; k < 12; ++k) {
+            const auto i = static_cast<std::size_t>(k);
+            for (const oracle::axis ax : {oracle::axis::x, oracle::axis::y}) {
+                const bool isx = ax == oracle::axis::x;
+                const extended& f = isx ? probeangles[i].cos : probeangles[i].sin;
+                const ringaxis& a = isx ? rg.x : rg.y;
+                const extended p = times(f, r);
+                for (int c = -32768; c <= 32767; ++c) {
+                    const auto centre = static_cast<int16_t>(c);
+                    const long double want = oracle::coordinate(c, r, probeangles[i].angle, ax);
+                    const auto whole = static_cast<int64_t>(want);
+                    const extended sum = plus(toextended(c), p);
+                    ++cases;
+                    if (sum == oracle::bitsof(want) && truncated(sum) == whole &&
+                        a.at(k, centre) == static_cast<int16_t>(whole))
+                        continue;
+                    if (++differences <= 5)
+                        ADD_FAILURE()
+                            << "r " << r << " k " << k << (isx ? " x" : " y") << " centre " << c
+                            << ": " << a.at(k, centre) << " for " << whole;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differences, 0);
+    std::cout << cases << " centre, radius, angle and axis cases against the x87: " << differences
+              << " differences\n";
+}
+
+#endif
 
 // Either side of 0 the truncation turns: the point of angle 6 at radius 12 is 12 left of a
 // centre that keeps it on the screen, but 11 left where it would fall off the left edge.
 TEST(Ring, TruncatesTowardZeroEitherSideOfTheEdge) {
-    const gamestate g;
-    const ring rg = makering(g.fullcirclerad, 12);
+    const ring& rg = gamerings.hit;
     struct tcase {
         int k;
         int16_t cx, cy;
@@ -53,39 +117,24 @@ TEST(Ring, TruncatesTowardZeroEitherSideOfTheEdge) {
     }
 }
 
-// The game's centres lie within the range where the whole-number offsets are used.
-TEST(Ring, TheGamesCentresTakeTheWholeNumberOffsets) {
-    const gamestate g;
-    for (const int16_t r : {int16_t{12}, int16_t{24}}) {
-        const ring rg = makering(g.fullcirclerad, r);
-        EXPECT_LE(rg.x.lo, -2) << r;
-        EXPECT_GE(rg.x.hi, 628) << r;
-        EXPECT_LE(rg.y.lo, 8) << r;
-        EXPECT_GE(rg.y.hi, 338) << r;
-    }
+// Far from the screen the sum itself rounds: at angle 6 the product is -12 plus a hair, and
+// left of about -2000 the hair is lost, so the centre plus ceil(p) no longer holds.
+TEST(Ring, FarCentresTakeTheRoundedSum) {
+    const ring& rg = gamerings.hit;
+    EXPECT_EQ(rg.x.at(6, 100), 88);
+    EXPECT_EQ(rg.x.at(6, -100), -111);
+    EXPECT_EQ(rg.x.at(6, -30000), -30012);
 }
 
-// Kept rings are found again by turn and radius, also after more of them than are kept were
-// asked for.
-TEST(Ring, KeptRingsAnswerForTheirOwnTurnAndRadius) {
-    const gamestate g;
-    const auto same = [](const ring& a, const ring& b) {
-        for (int k = 0; k < 12; ++k)
-            for (const int16_t c : {int16_t{-500}, int16_t{0}, int16_t{300}, int16_t{2000}})
-                if (a.point(k, c, c).x != b.point(k, c, c).x ||
-                    a.point(k, c, c).y != b.point(k, c, c).y)
-                    return false;
-        return true;
-    };
-    for (int round = 0; round < 3; ++round)
-        for (const int16_t r : {int16_t{12}, int16_t{3}, int16_t{5}, int16_t{9}, int16_t{40}}) {
-            const ballrings& got = ringsof(g.fullcirclerad, r);
-            EXPECT_TRUE(same(got.hit, makering(g.fullcirclerad, r))) << r;
-            EXPECT_TRUE(same(got.flash, makering(g.fullcirclerad, int16_t(2 * r)))) << r;
-        }
-    // Another turn is another ring.
-    EXPECT_TRUE(same(ringsof(6.0, 12).hit, makering(6.0, 12)));
-    EXPECT_FALSE(same(ringsof(6.0, 12).hit, ringsof(g.fullcirclerad, 12).hit));
+// The game's centres lie within the range where the whole-number offsets are used.
+TEST(Ring, TheGamesCentresTakeTheWholeNumberOffsets) {
+    for (const ring* rg : {&gamerings.hit, &gamerings.flash}) {
+        EXPECT_LE(rg->x.lo, -2);
+        EXPECT_GE(rg->x.hi, 628);
+        EXPECT_LE(rg->y.lo, 8);
+        EXPECT_GE(rg->y.hi, 338);
+    }
+    EXPECT_EQ(gamerings.radius, gamestate{}.cr);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace pw {
 
 namespace {
@@ -95,9 +97,12 @@ class reader {
     }
 
     // After the last line.
-    std::string finish() const {
+    std::string finish() {
         if (!seen) return "the demo has no seed line";
-        if (!ended) return "the demo has no end line: it may have been cut short";
+        if (!ended) {
+            d.lastframe = lastkeyframe > 0 ? lastkeyframe : 1;
+            d.cut = true;
+        }
         return {};
     }
 
@@ -177,7 +182,7 @@ bool parsedemo(std::string_view text, demo& out, demoerror& error) {
     demo d;
     reader r(d);
     uint64_t number = 0;
-    size_t pos = 0;
+    size_t pos = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     // An empty file still has a first line, and it is not the header.
     do {
         ++number;
@@ -210,16 +215,22 @@ bool readdemo(const std::string& path, demo& out, std::string& message) {
         message = "cannot read demo '" + path + "': " + std::strerror(errno);
         return false;
     }
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        message = "cannot read demo '" + path + "': it is a folder";
+        return false;
+    }
     // One byte past the limit is enough to know that the file is too large.
     std::string text;
     std::array<char, 1 << 16> chunk;
     size_t got = 0;
     while (text.size() <= demomaxbytes && (got = std::fread(chunk.data(), 1, chunk.size(), f)) > 0)
         text.append(chunk.data(), std::min(got, demomaxbytes + 1 - text.size()));
-    const bool bad = std::ferror(f) != 0;
+    const int bad = std::ferror(f) != 0 ? errno : 0;
     std::fclose(f);
     if (bad) {
-        message = "cannot read demo '" + path + "'";
+        message = "cannot read demo '" + path + "': " + std::strerror(bad);
         return false;
     }
     demoerror error;

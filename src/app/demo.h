@@ -21,12 +21,16 @@ namespace pw {
 //   key 12 32               or its code, 0 to 255; keys of a frame in the order they entered
 //   end 300                 the last frame, once, after every key
 //
+// A byte-order mark before the first line is skipped (editors on some systems write one).
 // Blank lines are allowed, and a '#' at the start of a line or after a space or tab starts a
 // comment that runs to the end of the line.
 struct demo {
     uint16_t seed = 0;
     uint64_t lastframe = 0;
     std::vector<scriptedkey> keys; // in frame order
+    // It has no end line: a recording cut short (killed, or the machine went down). It plays to
+    // its last key, as far as the recording is known to have gone.
+    bool cut = false;
 };
 
 inline constexpr std::string_view demoformat = "pixelwall-demo";

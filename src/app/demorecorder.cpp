@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/demorecorder.h"
 
-#include <sys/stat.h>
+#include <cstring>
 
 #include "app/demo.h"
 
@@ -14,20 +14,19 @@ constexpr const char* explanation =
     "# A pixelwall demo: the seed, every key that entered the keyboard buffer with the frame\n"
     "# at whose start it was waiting (a character in quotes, or its code), and the last frame.\n";
 
-bool exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
+// Cheap enough to ask every frame that has keys waiting to be written.
+std::time_t secondsnow() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return ts.tv_sec;
 }
 
 } // namespace
 
 bool demorecorder::open(const std::string& path, bool force, uint16_t seed, std::string& error) {
-    if (!force && exists(path)) {
-        error = "'" + path + "' already exists: --force records over it";
-        return false;
-    }
     if (!out.open(path, force, error)) {
-        error = "cannot record into '" + path + "': " + error;
+        error = out.existed() ? "'" + path + "' already exists: --force records over it"
+                              : "cannot record into '" + path + "': " + error;
         return false;
     }
     std::FILE* f = out.stream();
@@ -35,22 +34,35 @@ bool demorecorder::open(const std::string& path, bool force, uint16_t seed, std:
     std::fwrite(line, 1, formatheader(line), f);
     std::fputs(explanation, f);
     std::fwrite(line, 1, formatseed(line, seed), f);
+    std::fflush(f);
     watch.reset();
+    used = 0;
+    lastwrite = secondsnow();
     return true;
 }
 
+void demorecorder::writepending() {
+    std::fwrite(pending.data(), 1, used, out.stream());
+    std::fflush(out.stream());
+    used = 0;
+    lastwrite = secondsnow();
+}
+
 void demorecorder::recordnew(const keyboard& kbd, uint64_t frame) {
-    char line[demolinesize];
-    watch.take(
-        kbd, [&](uint8_t key) { std::fwrite(line, 1, formatkey(line, frame, key), out.stream()); });
+    watch.take(kbd, [&](uint8_t key) {
+        if (used + demolinesize > pending.size()) writepending();
+        used += formatkey(pending.data() + used, frame, key);
+    });
+    if (used > 0 && secondsnow() != lastwrite) writepending();
 }
 
 // Without --force the target was free when the game began; if something took the name
 // meanwhile, it stays, and so does the recording under its temporary name.
 bool demorecorder::finish(uint64_t lastframe, std::string& error) {
     if (!out.isopen()) return true;
-    char line[demolinesize];
-    std::fwrite(line, 1, formatend(line, lastframe), out.stream());
+    if (used + demolinesize > pending.size()) writepending();
+    used += formatend(pending.data() + used, lastframe);
+    writepending();
     return out.commit(error);
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 
 namespace pw {
 
@@ -24,6 +25,11 @@ bool parseitem(std::string_view item, std::vector<scriptedkey>& out, std::string
     uint64_t frame = 0;
     const auto num = item.substr(0, colon);
     const auto [end, ec] = std::from_chars(num.data(), num.data() + num.size(), frame);
+    if (ec == std::errc::result_out_of_range) {
+        error = "key item '" + std::string(item) + "' has a frame number too large (at most " +
+                std::to_string(UINT64_MAX) + ")";
+        return false;
+    }
     if (ec != std::errc() || end != num.data() + num.size() || frame < 1) {
         error = "key item '" + std::string(item) + "' needs a frame number of 1 or more";
         return false;
@@ -55,7 +61,12 @@ bool parseitem(std::string_view item, std::vector<scriptedkey>& out, std::string
 
 } // namespace
 
-bool parsekeyscript(std::string_view text, std::vector<scriptedkey>& out, std::string& error) {
+void sortkeys(std::vector<scriptedkey>& keys) {
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const scriptedkey& a, const scriptedkey& b) { return a.frame < b.frame; });
+}
+
+bool appendkeyscript(std::string_view text, std::vector<scriptedkey>& out, std::string& error) {
     std::vector<scriptedkey> keys;
     size_t pos = 0;
     while (pos < text.size()) {
@@ -67,11 +78,13 @@ bool parsekeyscript(std::string_view text, std::vector<scriptedkey>& out, std::s
         if (!parseitem(text.substr(pos, end - pos), keys, error)) return false;
         pos = end;
     }
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const scriptedkey& a, const scriptedkey& b) { return a.frame < b.frame; });
     out.insert(out.end(), keys.begin(), keys.end());
-    std::stable_sort(out.begin(), out.end(),
-                     [](const scriptedkey& a, const scriptedkey& b) { return a.frame < b.frame; });
+    return true;
+}
+
+bool parsekeyscript(std::string_view text, std::vector<scriptedkey>& out, std::string& error) {
+    if (!appendkeyscript(text, out, error)) return false;
+    sortkeys(out);
     return true;
 }
 

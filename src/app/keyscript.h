@@ -18,6 +18,10 @@ struct scriptedkey {
 // other character is its own code. Items may come in any order; keys of one frame keep the
 // order they were written in. On a malformed script, returns false and says why in error.
 bool parsekeyscript(std::string_view text, std::vector<scriptedkey>& out, std::string& error);
+// The same without the sort, for a list built from many scripts: sortkeys puts it in order once
+// (keys of one frame keep the order they came in).
+bool appendkeyscript(std::string_view text, std::vector<scriptedkey>& out, std::string& error);
+void sortkeys(std::vector<scriptedkey>& keys);
 
 // Walks a sorted list of keys frame by frame.
 class keyfeed {

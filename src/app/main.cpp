@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // pixelwall: parse the options, pick a host, play.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -13,7 +15,7 @@
 
 namespace {
 
-std::shared_ptr<pw::gamehost> makewindow(const pw::options& opt) {
+std::unique_ptr<pw::gamehost> makewindow(const pw::options& opt) {
 #ifdef PIXELWALL_HAVE_WINDOW
     pw::windowsettings w;
     w.scale = opt.scale;
@@ -41,17 +43,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pixelwall: %s (see pixelwall --help)\n", p.error.c_str());
         return 2;
     }
-    if (p.opt.help) {
-        std::fputs(pw::usage().c_str(), stdout);
-        return 0;
-    }
-    if (p.opt.version) {
-        std::printf("pixelwall %s\n", PIXELWALL_VERSION);
+    if (p.opt.help || p.opt.version) {
+        const std::string text =
+            p.opt.help ? pw::usage() : std::string("pixelwall ") + PIXELWALL_VERSION + "\n";
+        // Written or failed: a help sent into a full disk is not a success.
+        if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "pixelwall: cannot write to standard output: %s\n",
+                         std::strerror(errno));
+            return 1;
+        }
         return 0;
     }
     if (p.opt.headless) {
         return pw::rungame(p.opt, [&] {
-            return std::make_shared<pw::headlesshost>(!p.opt.screenshot.empty(), p.opt.fps);
+            return std::make_unique<pw::headlesshost>(!p.opt.screenshot.empty(), p.opt.fps);
         });
     }
     return pw::rungame(p.opt, [&] { return makewindow(p.opt); });

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/options.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <string_view>
 
 namespace pw {
@@ -22,13 +22,15 @@ template <class T> bool number(std::string_view text, T lo, T hi, T& out) {
 // parser and the usage cannot disagree.
 struct optiondef {
     std::string_view name;
+    std::string_view alias; // a short name, or empty
     std::string_view value;
     std::string_view help;
     // Applies the option; returns an error text, or empty.
     std::string (*apply)(options&, std::string_view name, std::string_view value);
 };
 
-template <bool options::*field> std::string setswitch(options& o, std::string_view, std::string_view) {
+template <bool options::*field>
+std::string setswitch(options& o, std::string_view, std::string_view) {
     o.*field = true;
     return {};
 }
@@ -51,69 +53,72 @@ std::string setnumber(options& o, std::string_view name, std::string_view v) {
 std::string setseed(options& o, std::string_view name, std::string_view v) {
     uint32_t s = 0;
     if (!number<uint32_t>(v, 0, 65535, s))
-        return std::string(name) + " takes a whole number from 0 to 65535, not '" +
-               std::string(v) + "'";
+        return std::string(name) + " takes a whole number from 0 to 65535, not '" + std::string(v) +
+               "'";
     o.seed = static_cast<uint16_t>(s);
     return {};
 }
 
 std::string setkeys(options& o, std::string_view name, std::string_view v) {
     std::string error;
-    if (!parsekeyscript(v, o.keys, error)) return std::string(name) + ": " + error;
+    if (!appendkeyscript(v, o.keys, error)) return std::string(name) + ": " + error;
     return {};
 }
 
 constexpr optiondef definitions[] = {
-    {"--seed", "N", "seed of the walls' colours, 0 to 65535\n(default: from the clock)", setseed},
-    {"--headless", "", "no window and no sound, as fast as it goes;\nneeds --frames or --replay",
+    {"--seed", "", "N", "seed of the walls' colours, 0 to 65535\n(default: from the clock)",
+     setseed},
+    {"--headless", "", "",
+     "no window and no sound, as fast as it goes;\nneeds --frames or --replay",
      setswitch<&options::headless>},
-    {"--frames", "N", "end after frame N, as after q",
+    {"--frames", "", "N", "end after frame N, as after q",
      setnumber<uint64_t, &options::frames, 1, 1000000000000ull>},
-    {"--keys", "SCRIPT",
+    {"--keys", "", "SCRIPT",
      "type keys at given frames: items F:KEYS separated\n"
      "by spaces, \\xHH for any byte, \\\\ for a backslash;\n"
      "e.g. '1:l 40:k 90:\\x20'",
      setkeys},
-    {"--trace", "FILE", "write one JSON line per frame: the frame's\noutcome and state",
+    {"--trace", "", "FILE",
+     "write one JSON line per frame: the frame's\noutcome and state; - for standard output",
      setfile<&options::trace>},
-    {"--screenshot", "FILE", "write a PNG of the screen as last shown when the\nrun ends",
+    {"--screenshot", "", "FILE", "write a PNG of the screen as last shown when the\nrun ends",
      setfile<&options::screenshot>},
-    {"--record", "FILE", "write a demo of the game: its seed, keys and last frame",
+    {"--record", "", "FILE", "write a demo of the game: its seed, keys and last frame",
      setfile<&options::record>},
-    {"--replay", "FILE",
+    {"--replay", "", "FILE",
      "play a demo back, ignoring the keyboard; ends\n"
      "after its last frame (--frames can end it sooner)",
      setfile<&options::replay>},
-    {"--force", "", "let --record replace an existing file", setswitch<&options::force>},
-    {"--scale", "K",
+    {"--force", "", "", "let --record replace an existing file", setswitch<&options::force>},
+    {"--scale", "", "K",
      "show each screen pixel as K x K window pixels, 1 to 16\n"
      "(default: the largest that fits the desktop)",
      setnumber<int, &options::scale, 1, 16>},
-    {"--fullscreen", "", "start in full screen; Alt+Enter switches in and out",
+    {"--fullscreen", "", "", "start in full screen; Alt+Enter switches in and out",
      setswitch<&options::fullscreen>},
-    {"--fps", "HZ",
+    {"--fps", "", "HZ",
      "the game's speed in frames a second, 10 to 1000\n"
      "(default: 60): how fast it runs, not how smooth",
      setnumber<int, &options::fps, 10, 1000>},
-    {"--mute", "", "no sound", setswitch<&options::mute>},
-    {"--help", "", "show this help", setswitch<&options::help>},
-    {"--version", "", "show the version", setswitch<&options::version>},
+    {"--mute", "", "", "no sound", setswitch<&options::mute>},
+    {"--help", "-h", "", "show this help", setswitch<&options::help>},
+    {"--version", "", "", "show the version", setswitch<&options::version>},
 };
 
 } // namespace
 
 std::string usage() {
-    std::string text =
-        "usage: pixelwall [options]\n"
-        "\n"
-        "A faithful port of a DOS brick game. Keys: j moves left, l moves right,\n"
-        "k fires the laser, d buys a second ball (it costs a point a frame),\n"
-        "a switches it off, q quits.\n"
-        "\n"
-        "options:\n";
+    std::string text = "usage: pixelwall [options]\n"
+                       "\n"
+                       "A faithful port of a DOS brick game. Keys: j moves left, l moves right,\n"
+                       "k fires the laser, d buys a second ball (it costs a point a frame),\n"
+                       "a switches it off, q quits.\n"
+                       "\n"
+                       "options:\n";
     constexpr std::size_t helpcolumn = 21;
     for (const optiondef& d : definitions) {
         std::string head = "  ";
+        if (!d.alias.empty()) head.append(d.alias).append(", ");
         head.append(d.name);
         if (!d.value.empty()) head.append(" ").append(d.value);
         head.resize(std::max(head.size() + 2, helpcolumn), ' ');
@@ -142,7 +147,7 @@ parsed parseoptions(int argc, const char* const* argv) {
         }
         const optiondef* def = nullptr;
         for (const optiondef& d : definitions)
-            if (d.name == arg) def = &d;
+            if (d.name == arg || (!d.alias.empty() && d.alias == arg)) def = &d;
         if (!def) {
             r.error = "unknown option '" + std::string(argv[i]) + "'";
             return r;
@@ -166,6 +171,8 @@ parsed parseoptions(int argc, const char* const* argv) {
         r.error = def->apply(r.opt, def->name, value);
         if (!r.error.empty()) return r;
     }
+    // Sorted once, however many --keys there were.
+    sortkeys(r.opt.keys);
     if (r.opt.help || r.opt.version) return r;
     if (!r.opt.replay.empty() && r.opt.seed)
         r.error = "--replay takes the seed from the demo: it cannot go with --seed";

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -14,101 +16,246 @@ namespace pw {
 
 namespace {
 
-bool exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
+std::string reason(int e) {
+    return std::strerror(e != 0 ? e : EIO);
+}
+
+// In a sticky folder only the owner of the folder or of the file (or root) may rename over it.
+bool mayreplaceinfolder(const std::string& folder, const struct stat& file) {
+    struct stat f;
+    if (stat(folder.c_str(), &f) != 0) return false;
+    const uid_t me = geteuid();
+    return (f.st_mode & S_ISVTX) == 0 || me == 0 || f.st_uid == me || file.st_uid == me;
+}
+
+// The temporary file's name: the target's, cut so that the whole stays within the folder's
+// longest name.
+std::string tempname(const outputtarget& t) {
+    long most = pathconf(t.folder.c_str(), _PC_NAME_MAX);
+    if (most <= 0) most = NAME_MAX;
+    constexpr size_t suffix = 7; // ".XXXXXX"
+    std::string name = t.name;
+    if (name.size() + suffix > static_cast<size_t>(most))
+        name.resize(static_cast<size_t>(most) - suffix);
+    return (t.folder == "/" ? "" : t.folder) + "/" + name + ".XXXXXX";
 }
 
 } // namespace
 
-bool outputfile::open(const std::string& path, bool mayreplace, std::string& error) {
-    discard();
-    replace = mayreplace;
-    target = path;
-    // A link is followed, so that the file it names is the one written, not the link replaced.
-    std::error_code ec;
-    if (std::filesystem::is_symlink(path, ec)) {
-        const auto real = std::filesystem::weakly_canonical(path, ec);
-        if (!ec) target = real.string();
-    }
-    struct stat st;
-    if (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        error = "it is a folder";
+bool outputfile::opentemp(std::string& why) {
+    std::string name = tempname(target);
+    std::vector<char> buf(name.begin(), name.end());
+    buf.push_back('\0');
+    const int fd = mkostemp(buf.data(), O_CLOEXEC);
+    if (fd < 0) {
+        why = reason(errno);
         return false;
     }
-    if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        file = std::fopen(target.c_str(), "w");
-        if (!file) {
-            error = std::strerror(errno);
-            return false;
+    temp = buf.data();
+    sink.fd = fd;
+    if (target.what == outputtarget::kind::regular) {
+        // The file keeps its owner where the user may give it (root, or a group of theirs),
+        // then its mode; until then the temporary file is private.
+        if (geteuid() == 0) {
+            (void)fchown(fd, target.st.st_uid, target.st.st_gid);
+        } else if (target.st.st_gid != getegid()) {
+            (void)fchown(fd, static_cast<uid_t>(-1), target.st.st_gid);
         }
-        temp.clear();
+        fchmod(fd, target.st.st_mode & 0777);
     } else {
-        std::vector<char> name(target.begin(), target.end());
-        for (char c : std::string_view(".XXXXXX")) name.push_back(c);
-        name.push_back('\0');
-        const int fd = mkstemp(name.data());
-        if (fd < 0) {
-            error = std::strerror(errno);
-            return false;
-        }
-        temp = name.data();
-        // mkstemp makes the file private; what a run writes is the user's, like any file.
         const mode_t mask = umask(0);
         umask(mask);
         fchmod(fd, 0666 & ~mask);
-        file = fdopen(fd, "w");
-        if (!file) {
-            ::close(fd);
-            std::remove(temp.c_str());
-            error = "cannot open it for writing";
+    }
+    return true;
+}
+
+// A hidden file in the temporary folder, gone by itself when closed.
+bool outputfile::openstaging(std::string& why) {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string dir = tmp && *tmp ? tmp : "/tmp";
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::string name = dir + "/pixelwall.XXXXXX";
+        fd = mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) unlink(name.c_str());
+    }
+    if (fd < 0) {
+        why = "no room for a temporary copy in '" + dir + "': " + reason(errno);
+        return false;
+    }
+    sink.fd = fd;
+    return true;
+}
+
+bool outputfile::open(const std::string& path, bool mayreplace, std::string& why) {
+    discard();
+    replace = mayreplace;
+    foundexisting = false;
+    sink = fdsink{};
+    if (!findtarget(path, target, why)) return false;
+    switch (target.what) {
+    case outputtarget::kind::descriptor:
+        sink.fd = fcntl(target.fd, F_DUPFD_CLOEXEC, 3);
+        if (sink.fd < 0) {
+            why = reason(errno);
             return false;
         }
+        break;
+    case outputtarget::kind::special:
+        sink.fd = ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (sink.fd < 0) {
+            why = reason(errno);
+            return false;
+        }
+        break;
+    case outputtarget::kind::regular: {
+        if (!replace) {
+            foundexisting = true;
+            why = "it already exists";
+            return false;
+        }
+        if ((target.st.st_mode & 0222) == 0) {
+            why = "it is read-only";
+            return false;
+        }
+        // Opened by the name as given: the kernel's own checks of every link and folder on the
+        // way decide whether the user may write it.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            why = reason(errno);
+            return false;
+        }
+        struct stat now;
+        if (fstat(fd, &now) != 0 || now.st_dev != target.st.st_dev ||
+            now.st_ino != target.st.st_ino) {
+            ::close(fd);
+            why = "it changed while being opened";
+            return false;
+        }
+        const bool rename = target.st.st_nlink == 1 && mayreplaceinfolder(target.folder, now);
+        std::string ignored;
+        if (rename && opentemp(ignored)) {
+            ::close(fd);
+            break;
+        }
+        inplace = fd;
+        if (!openstaging(why)) {
+            closeall();
+            return false;
+        }
+        break;
+    }
+    case outputtarget::kind::absent:
+        if (!opentemp(why)) return false;
+        break;
+    }
+    struct stat st;
+    sink.regular = fstat(sink.fd, &st) == 0 && S_ISREG(st.st_mode);
+    file = openstream(sink);
+    if (!file) {
+        why = reason(errno);
+        discard();
+        return false;
     }
     std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
     return true;
 }
 
-void outputfile::discard() {
-    if (!file) return;
-    std::fclose(file);
+void outputfile::closeall() {
+    if (file) std::fclose(file);
     file = nullptr;
-    if (!temp.empty()) std::remove(temp.c_str());
+    if (sink.fd >= 0) ::close(sink.fd);
+    if (inplace >= 0) ::close(inplace);
+    sink.fd = inplace = -1;
+}
+
+void outputfile::discard() {
+    closeall();
+    if (!temp.empty()) unlink(temp.c_str());
+    temp.clear();
+}
+
+bool outputfile::copystaging() {
+    std::vector<char> buf(1 << 16);
+    if (lseek(sink.fd, 0, SEEK_SET) != 0 || ftruncate(inplace, 0) != 0) return false;
+    for (;;) {
+        const ssize_t n = ::read(sink.fd, buf.data(), buf.size());
+        if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(inplace, buf.data() + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            done += w;
+        }
+    }
+    return fsync(inplace) == 0;
 }
 
 bool outputfile::commit(std::string& error) {
     if (!file) return true;
-    const bool written = std::fflush(file) == 0 && std::ferror(file) == 0 &&
-                         (temp.empty() || fsync(fileno(file)) == 0);
-    const bool closed = std::fclose(file) == 0;
+    const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0 && sink.error == 0;
+    std::fclose(file);
     file = nullptr;
-    if (!written || !closed) {
-        if (!temp.empty()) std::remove(temp.c_str());
-        error = "could not write '" + target + "'";
+    const auto failed = [&](int e) {
+        error = "could not write '" + target.path + "': " + reason(e);
+        discard();
         return false;
+    };
+    if (!flushed) {
+        if (cut()) {
+            discard();
+            return true;
+        }
+        return failed(sink.error);
     }
-    if (temp.empty()) return true;
-    int placed =
-        replace ? std::rename(temp.c_str(), target.c_str())
-                : renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+    if (inplace >= 0) {
+        if (!copystaging()) return failed(errno);
+        closeall();
+        return true;
+    }
+    if (temp.empty()) {
+        closeall();
+        return true;
+    }
+    if (fsync(sink.fd) != 0) return failed(errno);
+    closeall();
+    int placed = replace ? std::rename(temp.c_str(), target.path.c_str())
+                         : renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.path.c_str(),
+                                     RENAME_NOREPLACE);
     // Some file systems cannot rename without replacing; there a look first has to do.
     if (placed != 0 && errno == EINVAL && !replace) {
         errno = EEXIST;
-        placed = exists(target) ? -1 : std::rename(temp.c_str(), target.c_str());
+        placed = exists(target.path) ? -1 : std::rename(temp.c_str(), target.path.c_str());
     }
     if (placed != 0) {
-        error = "could not put '" + target + "' in place (" + std::strerror(errno) +
+        error = "could not put '" + target.path + "' in place (" + reason(errno) +
                 "); what was written is in '" + temp + "'";
+        temp.clear();
         return false;
     }
+    temp.clear();
     return true;
 }
 
 bool samefile(const std::string& a, const std::string& b) {
-    std::error_code ea, eb;
-    const auto ca = std::filesystem::weakly_canonical(a, ea);
-    const auto cb = std::filesystem::weakly_canonical(b, eb);
-    return !ea && !eb && ca == cb;
+    const auto identify = [](const std::string& name, outputtarget& t) {
+        std::string ignored;
+        if (findtarget(name, t, ignored)) return;
+        t = outputtarget{};
+        std::error_code ec;
+        t.path = std::filesystem::absolute(name, ec).lexically_normal().string();
+        if (stat(name.c_str(), &t.st) == 0) t.what = outputtarget::kind::special;
+    };
+    outputtarget ta, tb;
+    identify(a, ta);
+    identify(b, tb);
+    const bool bothexist =
+        ta.what != outputtarget::kind::absent && tb.what != outputtarget::kind::absent;
+    if (bothexist && ta.st.st_dev == tb.st.st_dev && ta.st.st_ino == tb.st.st_ino) return true;
+    return !ta.path.empty() && ta.path == tb.path;
 }
 
 } // namespace pw

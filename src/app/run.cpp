@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/run.h"
 
-#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -10,6 +9,7 @@
 #include "app/demorecorder.h"
 #include "app/outputfile.h"
 #include "app/screenshot.h"
+#include "app/stopsignals.h"
 #include "app/trace.h"
 #include "game/game.h"
 #include "hosts/stopsignal.h"
@@ -18,14 +18,11 @@ namespace pw {
 
 namespace {
 
-extern "C" void onstopsignal(int) {
-    stopsignal = 1;
-}
-
 // Between frames: the host's events and the script's (or the demo's) keys go into the buffer
 // before the frame reads its key, and a recording notes the keys that came; after a frame: its
-// trace line, and the end of the run when the frame limit is reached, the window was closed or
-// a stop signal came. A replay takes no keys from the player, only the demo's.
+// trace line, and the end of the run when the frame limit is reached, the window was closed, a
+// stop signal came or an output's reader went away. A replay takes no keys from the player,
+// only the demo's.
 class runobserver final : public frameobserver {
   public:
     runobserver(const std::vector<scriptedkey>& keys, bool replaying, uint64_t lastframe,
@@ -36,12 +33,17 @@ class runobserver final : public frameobserver {
         h.pollevents(pf.kbd, !replaying);
         feed.typefor(frame, [&](uint8_t key) { pf.kbd.type(key); });
         if (rec.isopen()) rec.recordnew(pf.kbd, frame);
+        started = frame;
     }
 
     bool afterframe(const gamestate& g, platform&, uint64_t frame, frameoutcome outcome) override {
         if (trace.isopen()) trace.write(frame, outcome, g);
-        return (lastframe != 0 && frame >= lastframe) || h.closed() || stopsignal != 0;
+        return (lastframe != 0 && frame >= lastframe) || h.closed() || stopsignal != 0 ||
+               trace.cut() || rec.cut();
     }
+
+    // The last frame whose keys were recorded: where a run cut short mid-frame ends.
+    uint64_t reached() const { return started; }
 
   private:
     bool replaying;
@@ -50,6 +52,7 @@ class runobserver final : public frameobserver {
     tracewriter& trace;
     demorecorder& rec;
     keyfeed feed;
+    uint64_t started = 0;
 };
 
 // The frame after which the run ends, 0 for none: the one asked for, the demo's last, and the
@@ -81,87 +84,170 @@ void fail(const std::string& message) {
     std::fprintf(stderr, "pixelwall: %s\n", message.c_str());
 }
 
+// What a run opens before its game starts: the demo it plays and the files it writes.
+struct runfiles {
+    demo replay;
+    bool replaying = false;
+    uint16_t seed = 0;
+    demorecorder rec;
+    tracewriter trace;
+    outputfile shot;
+
+    void discard() {
+        rec.discard();
+        trace.discard();
+        shot.discard();
+    }
+};
+
+// Reads the demo and opens every output, before any window: 0, or the exit status once the
+// reason has been said.
+int openrun(const options& opt, runfiles& f) {
+    std::string error;
+    if (const std::string clash = sharedname(opt); !clash.empty()) {
+        fail(clash);
+        return 2;
+    }
+    f.replaying = !opt.replay.empty();
+    if (f.replaying) {
+        if (!readdemo(opt.replay, f.replay, error)) {
+            fail(error);
+            return 2;
+        }
+        if (f.replay.cut)
+            std::fprintf(stderr,
+                         "pixelwall: warning: '%s' has no end line (a recording cut short?): it "
+                         "plays to its last key, frame %llu\n",
+                         opt.replay.c_str(), static_cast<unsigned long long>(f.replay.lastframe));
+    }
+    f.seed = f.replaying ? f.replay.seed : opt.seed ? *opt.seed : clockseed();
+    if (!opt.record.empty() && !f.rec.open(opt.record, opt.force, f.seed, error)) {
+        fail(error);
+        return 2;
+    }
+    if (!opt.trace.empty() && !f.trace.open(opt.trace, error)) {
+        fail(error);
+        return 2;
+    }
+    // Found out now, not after a long game, if the screenshot cannot be written.
+    if (!opt.screenshot.empty() && !f.shot.open(opt.screenshot, true, error)) {
+        fail("cannot write screenshot '" + opt.screenshot + "': " + error);
+        return 2;
+    }
+    return 0;
+}
+
+// Puts the files in place after the given number of frames, the screenshot showing shown; the
+// exit status.
+int finishrun(runfiles& f, const screen& shown, uint64_t frames) {
+    std::string error;
+    bool failed = false;
+    const auto check = [&](bool ok) {
+        if (!ok) fail(error);
+        failed |= !ok;
+    };
+    check(f.rec.finish(frames, error));
+    check(f.trace.close(error));
+    if (f.shot.isopen()) {
+        if (writepng(f.shot.stream(), shown) || f.shot.failure() != 0) {
+            check(f.shot.commit(error));
+        } else {
+            f.shot.discard();
+            error = "could not encode the screenshot";
+            check(false);
+        }
+    }
+    if (failed) return 1;
+    if (stopsignal != 0) return stoppedstatus(stopsignal);
+    if (f.trace.readergone() || f.rec.readergone() || f.shot.readergone())
+        return stoppedstatus(SIGPIPE);
+    return 0;
+}
+
+// A run under way, for endrunnow: the X library's handler of a lost display must not return.
+struct liverun {
+    runfiles* files = nullptr;
+    const runobserver* obs = nullptr;
+    const gamehost* host = nullptr;
+    const platform* pf = nullptr;
+};
+liverun live;
+
+void endlive() {
+    runfiles& f = *live.files;
+    if (!live.obs || live.obs->reached() == 0) {
+        f.discard();
+        return;
+    }
+    const screen* shown = live.host->presented();
+    finishrun(f, shown ? *shown : live.pf->scr, live.obs->reached());
+}
+
+// While the files are open, and until they are put in place.
+class liveguard {
+  public:
+    explicit liveguard(runfiles& f) {
+        live = liverun{&f};
+        endrunnow = endlive;
+    }
+    ~liveguard() {
+        endrunnow = nullptr;
+        live = {};
+    }
+    liveguard(const liveguard&) = delete;
+    liveguard& operator=(const liveguard&) = delete;
+};
+
+// Plays the game on h with the opened files, then puts them in place.
+int playandfinish(const options& opt, runfiles& f, gamehost& h) {
+    auto pf = std::make_unique<platform>();
+    pf->hst = &h;
+    gamestate g;
+    startup(g, *pf, f.seed);
+    runobserver obs(f.replaying ? f.replay.keys : opt.keys, f.replaying,
+                    lastframeofrun(opt, f.replaying ? &f.replay : nullptr), h, f.trace, f.rec);
+    live.obs = &obs;
+    live.host = &h;
+    live.pf = pf.get();
+    const uint64_t frames = playgame(g, *pf, obs);
+    pf->spk.nosound();
+    const screen* shown = h.presented();
+    const int status = finishrun(f, shown ? *shown : pf->scr, frames);
+    live.obs = nullptr;
+    return status;
+}
+
+// A stop that came while the files were being opened (a pipe waiting for its reader) is a stop,
+// not a bad file.
+int openfailed(int status) {
+    return stopsignal != 0 ? stoppedstatus(stopsignal) : status;
+}
+
 } // namespace
 
 uint16_t clockseed() {
     return static_cast<uint16_t>(std::time(nullptr) & 0xffff);
 }
 
+// The handlers come first: a signal that arrives once any file has been made finds them there.
 int rungame(const options& opt, const hostmaker& makehost) {
-    std::string error;
-    if (const std::string clash = sharedname(opt); !clash.empty()) {
-        fail(clash);
-        return 2;
-    }
-    demo replay;
-    const bool replaying = !opt.replay.empty();
-    if (replaying && !readdemo(opt.replay, replay, error)) {
-        fail(error);
-        return 2;
-    }
-    const uint16_t seed = replaying ? replay.seed : opt.seed ? *opt.seed : clockseed();
-    demorecorder rec;
-    if (!opt.record.empty() && !rec.open(opt.record, opt.force, seed, error)) {
-        fail(error);
-        return 2;
-    }
-    tracewriter trace;
-    if (!opt.trace.empty() && !trace.open(opt.trace, error)) {
-        fail(error);
-        return 2;
-    }
-    // Found out now, not after a long game, if the screenshot cannot be written.
-    outputfile shot;
-    if (!opt.screenshot.empty() && !shot.open(opt.screenshot, true, error)) {
-        fail("cannot write screenshot '" + opt.screenshot + "': " + error);
-        return 2;
-    }
-
-    // Only now, with every file in order, does a window open.
-    const std::shared_ptr<gamehost> host = makehost();
+    const stopsignals handlers;
+    runfiles files;
+    const liveguard guard(files);
+    if (const int status = openrun(opt, files)) return openfailed(status);
+    // Only now, with every file in order, does a window open. A stop while it opens ends the
+    // run after its first frame.
+    const std::unique_ptr<gamehost> host = makehost();
     if (!host) return 1;
-    gamehost& h = *host;
-
-    stopsignal = 0;
-    // A closed terminal ends the game like Ctrl+C, so that a recording is still put in place.
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, onstopsignal);
-
-    auto pf = std::make_unique<platform>();
-    pf->hst = &h;
-    gamestate g;
-    startup(g, *pf, seed);
-    runobserver obs(replaying ? replay.keys : opt.keys, replaying,
-                    lastframeofrun(opt, replaying ? &replay : nullptr), h, trace, rec);
-    const uint64_t frames = playgame(g, *pf, obs);
-    pf->spk.nosound();
-
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
-
-    int status = 0;
-    if (!rec.finish(frames, error)) {
-        fail(error);
-        status = 1;
-    }
-    if (!trace.close(error)) {
-        fail(error);
-        status = 1;
-    }
-    if (shot.isopen()) {
-        const screen* shown = h.presented();
-        if (!writepng(shot.stream(), shown ? *shown : pf->scr)) {
-            shot.discard();
-            fail("could not write screenshot '" + opt.screenshot + "'");
-            status = 1;
-        } else if (!shot.commit(error)) {
-            fail(error);
-            status = 1;
-        }
-    }
-    return status;
+    return playandfinish(opt, files, *host);
 }
 
 int rungame(const options& opt, gamehost& h) {
-    return rungame(opt, [&h] { return std::shared_ptr<gamehost>(&h, [](gamehost*) {}); });
+    const stopsignals handlers;
+    runfiles files;
+    const liveguard guard(files);
+    if (const int status = openrun(opt, files)) return openfailed(status);
+    return playandfinish(opt, files, h);
 }
 
 } // namespace pw

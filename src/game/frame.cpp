@@ -44,8 +44,8 @@ frameoutcome runframe(gamestate& g, platform& pf) {
     }
     if (g.ms == 1) movelaser(g, pf);                                    // 12
     erasepaddleright(g, pf);                                            // 13
-    probeball(g, pf, g.cx, g.cy, g.cr, true);                           // 14
-    probeball(g, pf, g.splitx, g.splity, g.splitr, false);              // 15, on or off
+    probeball(g, pf, g.cx, g.cy, g.cr, flashring::on);                  // 14
+    probeball(g, pf, g.splitx, g.splity, g.splitr, flashring::off);     // 15, on or off
     drawball(g, pf);                                                    // 16
     if (g.dopple == 1) drainsplit(g, pf);                               // 17
     pf.hst->framedelay(pf.scr, pf.spk);                                 // 18

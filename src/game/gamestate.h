@@ -59,7 +59,8 @@ struct gamestate {
     // Bricks found by this frame's census.
     int16_t nblocks = 0;
 
-    // One full turn as the probe rings use it: this value, not the exact 2 pi.
+    // One full turn as the probe rings use it: this value, not the exact 2 pi. The rings'
+    // angles and their cosines and sines are frozen from it in playfield/ringangles.h.
     double fullcirclerad = 6.2831853;
 };
 

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include <array>
 #include <cstdint>
 
 #include "game/gamestate.h"
@@ -8,23 +7,14 @@
 
 namespace pw {
 
-struct ringpoint {
-    int16_t x;
-    int16_t y;
-};
-
-// The twelve probe angles, k turns of fullcirclerad / 12 added up one after another. The
-// game's turn falls short of 2 pi, and that shortfall decides several of the points.
-std::array<double, 12> probeangles(double fullcirclerad);
-
-// The point at an angle and radius around a centre, carried in extended precision and
-// truncated toward zero, as the original's floating-point unit did it.
-ringpoint probepoint(int16_t cx, int16_t cy, int16_t r, double angle);
+// Whether probeball runs the flash ring before each hit point: the main ball's probe does,
+// the second ball's does not.
+enum class flashring { off, on };
 
 // Reads the hit ring of twelve points around a ball. A solid pixel there, while the ball is
-// high enough on the screen, destroys the cell that holds it and scores. With flash, each hit
-// point is preceded by a point at twice the radius that shows white for an instant and at once
-// gets its colour back.
-void probeball(gamestate& g, platform& pf, int16_t cx, int16_t cy, int16_t r, bool flash);
+// high enough on the screen, destroys the cell that holds it and scores. With the flash ring
+// on, each hit point is preceded by a point at twice the radius that shows white for an
+// instant and at once gets its colour back.
+void probeball(gamestate& g, platform& pf, int16_t cx, int16_t cy, int16_t r, flashring flash);
 
 } // namespace pw

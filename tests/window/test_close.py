@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
-"""Closing the window, SIGTERM and SIGINT end the run after the current frame, with status 0."""
+"""Closing the window, SIGTERM and SIGINT end the run after the current frame: with status 0 for
+the closed window, 128 + the signal's number for a signal."""
 import signal
 import subprocess
 import sys
@@ -29,6 +30,7 @@ with Xvfb() as x:
             check(False, f"{how}: still running 5 s later")
         took = time.monotonic() - start
         err = p.stderr.read()
-        check(status == 0, f"{how}: status {status}: {err}")
+        expected = 0 if how == "close" else 128 + getattr(signal, how)
+        check(status == expected, f"{how}: status {status}, not {expected}: {err}")
         check(took < 1.0, f"{how}: took {took:.2f} s to end")
         print(f"ok: {how} ended the run in {took * 1000:.0f} ms")

@@ -9,10 +9,11 @@
 #include <cstdio>
 #include <string_view>
 
-#include "hosts/sdl/keymap.h"
 #include "hosts/common/pacer.h"
 #include "hosts/common/scaler.h"
+#include "hosts/sdl/keymap.h"
 #include "hosts/sdl/sdlaudio.h"
+#include "hosts/sdl/xdisplay.h"
 #include "hosts/stopsignal.h"
 #include "platform/palette.h"
 
@@ -73,13 +74,16 @@ bool startvideo(std::string& error) {
         error = SDL_GetError();
         return false;
     }
-    const bool x11 = SDL_getenv("DISPLAY") != nullptr;
-    const bool wayland = SDL_getenv("WAYLAND_DISPLAY") != nullptr;
+    const char* display = SDL_getenv("DISPLAY");
+    const bool x11 = display != nullptr && *display != '\0';
+    const char* waylanddisplay = SDL_getenv("WAYLAND_DISPLAY");
+    const bool wayland = waylanddisplay != nullptr && *waylanddisplay != '\0';
     error.clear();
     for (const char* driver : {"x11", "wayland", "KMSDRM"}) {
         if (std::string_view(driver) == "x11" && !x11) continue;
         if (std::string_view(driver) == "wayland" && !wayland) continue;
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        // Over an empty SDL_VIDEODRIVER too, with which SDL would pick a driver itself.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
         error += error.empty() ? "" : "; ";
         if (std::string_view(driver) == "x11")
@@ -88,7 +92,8 @@ bool startvideo(std::string& error) {
             error += SDL_GetError();
     }
     if (!x11 && !wayland)
-        error = "no display (DISPLAY and WAYLAND_DISPLAY are not set; " + error + ")";
+        error = display ? "no display (DISPLAY is set but empty; " + error + ")"
+                        : "no display (DISPLAY and WAYLAND_DISPLAY are not set; " + error + ")";
     return false;
 }
 
@@ -147,6 +152,7 @@ bool windowhost::open(std::string& error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window, screenwidth, screenheight);
+    if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") watchxdisplay();
     takesurface();
     if (!surface) {
         error = SDL_GetError();
