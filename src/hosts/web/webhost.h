@@ -37,7 +37,8 @@ class webhost final : public gamehost {
     // scale.
     void idle();
 
-    // Game time spent working per frame, in microseconds: the last few hundred frames.
+    // The main thread's time for each frame (the game and its presenting), in microseconds: the
+    // last few hundred frames.
     static constexpr std::size_t costcount = 512;
     const std::array<float, costcount>& costs() const { return cost; }
     uint64_t costsamples() const { return costn; }
