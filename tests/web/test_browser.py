@@ -10,7 +10,6 @@ import base64
 import functools
 import gzip
 import http.server
-import json
 import os
 import shutil
 import socketserver
