@@ -22,17 +22,19 @@ TEST(Options, NoneMeansTheOriginalGame) {
     EXPECT_FALSE(p.opt.seed.has_value());
     EXPECT_FALSE(p.opt.headless);
     EXPECT_EQ(p.opt.frames, 0u);
+    EXPECT_EQ(p.opt.volume, 50);
 }
 
 TEST(Options, GoodValuesInBothSpellings) {
     const auto p = parse({"--seed", "65535", "--headless", "--frames=3", "--trace", "t.jsonl",
-                          "--screenshot=s.png", "--keys", "2:lk 1:j"});
+                          "--screenshot=s.png", "--keys", "2:lk 1:j", "--volume=0"});
     ASSERT_TRUE(p.error.empty()) << p.error;
     EXPECT_EQ(*p.opt.seed, 65535);
     EXPECT_TRUE(p.opt.headless);
     EXPECT_EQ(p.opt.frames, 3u);
     EXPECT_EQ(p.opt.trace, "t.jsonl");
     EXPECT_EQ(p.opt.screenshot, "s.png");
+    EXPECT_EQ(p.opt.volume, 0);
     ASSERT_EQ(p.opt.keys.size(), 3u);
     EXPECT_EQ(p.opt.keys[0].frame, 1u);
     EXPECT_EQ(p.opt.keys[0].key, 'j');
@@ -77,6 +79,8 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
         {{"--keys", "99999999999999999999999:l"}, "has a frame number too large"},
         {{"--trace="}, "needs a file name"},
         {{"--headless=yes", "--frames", "1"}, "takes no value"},
+        {{"--volume", "101"}, "from 0 to 100"},
+        {{"--volume", "-1"}, "from 0 to 100"},
     };
     for (const auto& c : cases) {
         const auto p = parse(c.args);

@@ -22,6 +22,7 @@ std::unique_ptr<pw::gamehost> makewindow(const pw::options& opt) {
     w.fullscreen = opt.fullscreen;
     w.fps = opt.fps;
     w.mute = opt.mute;
+    w.volume = opt.volume;
     w.keepimage = !opt.screenshot.empty();
     std::string error;
     if (auto h = pw::openwindow(w, error)) return h;

@@ -101,6 +101,8 @@ constexpr optiondef definitions[] = {
      "(default: 60): how fast it runs, not how smooth",
      setnumber<int, &options::fps, 10, 1000>},
     {"--mute", "", "", "no sound", setswitch<&options::mute>},
+    {"--volume", "", "N", "loudness of the sound, 0 to 100 (default: 50)",
+     setnumber<int, &options::volume, 0, 100>},
     {"--help", "-h", "", "show this help", setswitch<&options::help>},
     {"--version", "", "", "show the version", setswitch<&options::version>},
 };

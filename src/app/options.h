@@ -24,6 +24,7 @@ struct options {
     bool fullscreen = false;
     int fps = 60; // frames per second, also the game's clock in a headless run
     bool mute = false;
+    int volume = 50; // of 100
     bool help = false;
     bool version = false;
 };

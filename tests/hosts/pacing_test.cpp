@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "hosts/common/pacer.h"
-#include "hosts/common/samplering.h"
 
 namespace pw {
 namespace {
@@ -42,34 +41,6 @@ TEST(Pacer, AfterAStallMovesOnInsteadOfRushing) {
     const uint64_t before = pacer::now();
     p.waituntil(30'000'000); // the next frame gets its full 20 ms again
     EXPECT_GE(pacer::now() - before, 15'000'000u);
-}
-
-TEST(SampleRing, PassesSamplesInOrderAcrossItsEnd) {
-    auto r = std::make_unique<samplering>();
-    std::vector<int16_t> in(1000), out(1000);
-    int16_t next = 0, expect = 0;
-    for (int round = 0; round < 40; ++round) { // 40000 samples through a ring of 16384
-        for (auto& s : in) s = next++;
-        ASSERT_EQ(r->write(in.data(), in.size()), in.size());
-        ASSERT_EQ(r->read(out.data(), out.size()), out.size());
-        for (int16_t s : out) ASSERT_EQ(s, expect++);
-    }
-    EXPECT_EQ(r->size(), 0u);
-    EXPECT_EQ(r->read(out.data(), 10), 0u);
-}
-
-TEST(SampleRing, TakesWhatFitsAndTopsUpWithSilence) {
-    auto r = std::make_unique<samplering>();
-    std::vector<int16_t> big(samplering::capacity + 100, 7);
-    EXPECT_EQ(r->write(big.data(), big.size()), samplering::capacity);
-    EXPECT_EQ(r->topup(100), 0u);
-    std::vector<int16_t> out(samplering::capacity);
-    r->read(out.data(), out.size());
-    EXPECT_EQ(r->topup(480), 480u);
-    EXPECT_EQ(r->topup(480), 0u);
-    std::vector<int16_t> s(480, 1);
-    EXPECT_EQ(r->read(s.data(), s.size()), 480u);
-    for (int16_t v : s) EXPECT_EQ(v, 0);
 }
 
 } // namespace

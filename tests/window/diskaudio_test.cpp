@@ -26,17 +26,18 @@ std::vector<int16_t> readraw(const std::string& path) {
     return s;
 }
 
-// The whole road of a hit's tone, as a window plays it: speaker events at host times, rendered
-// frame by frame at the frame's pace into the device, here SDL's disk writer, which plays at
-// the pace of a sound card.
+// The whole road of a hit's tone, as a window plays it: speaker events at host times, posted
+// frame by frame at the frame's pace to the device, here SDL's disk writer, whose callback makes
+// the sound.
 TEST(DiskAudio, HitsOfAFrameReachTheDeviceAsBlips) {
     const std::string path =
         ::testing::TempDir() + "pixelwall_diskaudio_" + std::to_string(getpid()) + ".raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    sdlaudio::beforeinit();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
     std::string error;
-    auto audio = sdlaudio::open(16667, error);
+    auto audio = sdlaudio::open(50, error);
     ASSERT_TRUE(audio) << error;
 
     speaker spk;
@@ -54,7 +55,8 @@ TEST(DiskAudio, HitsOfAFrameReachTheDeviceAsBlips) {
         pace.waituntil(clock.ns());
         spk.settime(clock.us());
     }
-    audio.reset();
+    const uint64_t late = audio->renderer().stats().late;
+    audio.reset(); // lets the last tone finish
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 
     const auto s = readraw(path);
@@ -65,9 +67,9 @@ TEST(DiskAudio, HitsOfAFrameReachTheDeviceAsBlips) {
         EXPECT_NEAR(double(blip.to - blip.from) / 48, 15, 1);
         EXPECT_NEAR(measure::frequency(s, blip.from, blip.to, 48000), 1193181.0 / 994, 1);
     }
-    // 14 frames apart, as played. The device's own pace may stretch it a little, and when the
-    // device falls behind the host drops up to a frame of sound to stay with the picture.
-    EXPECT_NEAR(double(b[1].from - b[0].from) / 48, 14 * 16.667, 1.5 * 16.667);
+    // 14 frames apart, as played, give or take what the mapping may run off the game's clock.
+    EXPECT_NEAR(double(b[1].from - b[0].from) / 48, 14 * 16.667, 14 * 16.667 * 0.01 + 1);
+    EXPECT_EQ(late, 0u);
 }
 
 } // namespace

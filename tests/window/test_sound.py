@@ -1,28 +1,161 @@
 # SPDX-License-Identifier: MIT
-"""The speaker through SDL's disk audio writer, measured in the recording: a laser hit's
-1200.38 Hz blip, silence between the tones, and the win sweep rising from 19 to 1199 Hz over
-about 1.8 s."""
+"""A minute of scripted play with many hits and wall clears, recorded from each sound server
+the window host drives: a PulseAudio daemon of the test's own (its null sink's monitor recorded
+with parec) and SDL's disk writer. In each recording every hit tone must be there, whole: at
+1200 Hz, at least 15 ms long, with no gap inside it, and no step anywhere larger than the
+band-limited wave's own edges; each win sweep must rise without a break; and the tones must be
+as far apart as the game played them, within 1 %."""
+import array
+import atexit
 import json
 import os
-import struct
+import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 from xvfb import Xvfb, check
 
 binary = sys.argv[1]
 tmp = tempfile.mkdtemp()
+atexit.register(shutil.rmtree, tmp, True)  # two minutes of recordings
 RATE = 48000
+HIT = 1193181 / 994
+FRAMES = 3600
+SWEEP_S = 1.8  # 1200 steps of 1.5 ms
+# Steering back and forth and firing: seed 5 then clears three walls in the minute.
+KEYS = " ".join(f"{f}:{k}" for f, k in zip(range(1, FRAMES, 100), "lkjklkjklkjkl" * 3))
+THRESHOLD = 600  # of the default amplitude, 6000
 
 
-def record(x, *args):
-    raw = os.path.join(tmp, "sound.raw")
-    r = subprocess.run([binary, "--seed", "5", "--scale", "1", *args], stdin=subprocess.DEVNULL,
-                       env=x.env(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw), timeout=80)
+def pulseaudio():
+    """A PulseAudio daemon with a null sink, on a socket and in folders of its own; yields the
+    environment for its clients and a recorder of the sink's monitor."""
+    runtime = os.path.join(tmp, "pulse-runtime")
+    home = os.path.join(tmp, "pulse-home")
+    os.makedirs(runtime, mode=0o700)
+    os.makedirs(home)
+    socket = os.path.join(runtime, "native")
+    config = os.path.join(tmp, "pulse.pa")
+    with open(config, "w") as f:
+        # Without norewinds, the null sink of PulseAudio 16 that rewinds after a client's
+        # underrun goes on taking that client's samples at two thirds of real time.
+        f.write("load-module module-null-sink sink_name=pixelwall rate=48000 channels=1 "
+                "norewinds=1\n"
+                "set-default-sink pixelwall\n"
+                f"load-module module-native-protocol-unix auth-anonymous=1 socket={socket}\n")
+    env = {k: v for k, v in os.environ.items() if not k.startswith("PULSE_")}
+    env.update(XDG_RUNTIME_DIR=runtime, HOME=home, PULSE_SERVER=f"unix:{socket}")
+    daemon = subprocess.Popen(
+        ["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "-F", config,
+         "--log-target=stderr", "--log-level=error"],
+        env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        stderr=open(os.path.join(tmp, "pulse.log"), "w"))
+    deadline = time.monotonic() + 15
+    while subprocess.run(["pactl", "info"], env=env, capture_output=True).returncode != 0:
+        check(daemon.poll() is None and time.monotonic() < deadline,
+              "PulseAudio did not start: " + open(os.path.join(tmp, "pulse.log")).read())
+        time.sleep(0.1)
+    return daemon, env
+
+
+def stop(p):
+    p.terminate()
+    try:
+        p.wait(5)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.wait()
+
+
+def play(x, env):
+    """Plays the scripted minute in a window; returns the seconds it took."""
+    start = time.monotonic()
+    r = subprocess.run([binary, "--seed", "5", "--scale", "1", "--frames", str(FRAMES),
+                        "--keys", KEYS], stdin=subprocess.DEVNULL, env=x.env(**env),
+                       timeout=150)
     check(r.returncode == 0, f"status {r.returncode}")
-    data = open(raw, "rb").read()
-    return list(struct.unpack(f"<{len(data) // 2}h", data))
+    return time.monotonic() - start
+
+
+def readraw(path):
+    s = array.array("h")
+    with open(path, "rb") as f:
+        s.frombytes(f.read())
+    return s
+
+
+def record_pulseaudio(x):
+    daemon, env = pulseaudio()
+    raw = os.path.join(tmp, "pulse.raw")
+    try:
+        with open(raw, "wb") as out:
+            rec = subprocess.Popen(["parec", "-d", "pixelwall.monitor", "--rate=48000",
+                                    "--channels=1", "--format=s16le", "--raw"],
+                                   env=env, stdout=out, stdin=subprocess.DEVNULL)
+            time.sleep(0.5)
+            play(x, dict(SDL_AUDIODRIVER="pulseaudio", **env))
+            time.sleep(0.5)
+            stop(rec)
+    finally:
+        stop(daemon)
+    return readraw(raw), None
+
+
+def record_disk(x):
+    raw = os.path.join(tmp, "disk.raw")
+    took = play(x, dict(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw))
+    return readraw(raw), took
+
+
+def expected():
+    """From a headless run of the same play: the game time of each hit tone, and the length of
+    each win sweep's sound."""
+    trace = os.path.join(tmp, "trace.jsonl")
+    subprocess.run([binary, "--headless", "--seed", "5", "--frames", str(FRAMES), "--keys", KEYS,
+                    "--trace", trace], check=True, stdin=subprocess.DEVNULL)
+    hits, sweeps, walls, score, cleared = [], [], 0, 0, False
+    for line in open(trace):
+        d = json.loads(line)
+        # No second ball is bought, so the score grows only by hits; a frame's hits sound at
+        # its start. The frame that clears a wall ends with the sweep, 1.8 s of game time and
+        # silent for its first 19 steps of 1.5 ms; so the hits of the next frame sound the
+        # moment the sweep ends, as its last 15 ms.
+        if d["score"] > score:
+            if cleared:
+                sweeps[-1] += 0.015
+            else:
+                hits.append((d["frame"] - 1 - walls) / 60 + walls * SWEEP_S)
+        score = d["score"]
+        cleared = d["outcome"] == "newwall"
+        if cleared:
+            walls += 1
+            sweeps.append(SWEEP_S - 19 * 0.0015)
+    return hits, sweeps, (FRAMES - walls) / 60 + walls * SWEEP_S
+
+
+def spans(s, join=20):
+    """Stretches of sound, split at any quiet of join samples (hits in two frames in a row
+    are 80 samples apart)."""
+    out = []
+    for i, v in enumerate(s):
+        if v >= THRESHOLD or v <= -THRESHOLD:
+            if out and i - out[-1][1] <= join:
+                out[-1][1] = i + 1
+            else:
+                out.append([i, i + 1])
+    return out
+
+
+def gapinside(s, a, b):
+    """The first run of quiet samples inside a tone longer than the wave's own crossings."""
+    quiet = 0
+    for i in range(a, b):
+        quiet = quiet + 1 if -THRESHOLD < s[i] < THRESHOLD else 0
+        if quiet > 3:
+            return i
+    return None
 
 
 def crossings(s, a, b, swing=1000):
@@ -44,66 +177,81 @@ def frequency(s, a, b):
     return (len(c) - 1) * RATE / (c[-1] - c[0]) if len(c) > 1 else 0
 
 
-def spans(s, threshold=600, join=RATE // 1000):
-    out = []
-    for i, v in enumerate(s):
-        if abs(v) >= threshold:
-            if out and i - out[-1][1] <= join:
-                out[-1][1] = i + 1
-            else:
-                out.append([i, i + 1])
-    return out
+def maxstep(s, a, b):
+    return max(abs(s[i] - s[i - 1]) for i in range(max(a, 1), min(b, len(s))))
 
 
+def judge(name, s, took, hits, sweeplengths, playtime):
+    walls = len(sweeplengths)
+    found = spans(s)
+    check(found, f"{name}: no sound at all")
+    sweeps = [p for p in found if p[1] - p[0] > RATE]
+    tones = [p for p in found if p[1] - p[0] <= RATE]
+    check(len(sweeps) == walls, f"{name}: {len(sweeps)} sweeps for {walls} cleared walls")
+    check(len(tones) == len(hits), f"{name}: {len(tones)} hit tones for {len(hits)} hit frames")
+    # The wave's own edges, from whole periods inside the tones, are the largest step a
+    # band-limited wave makes: a switch on or off, a sweep's retuning, a hit upon a hit make
+    # none larger; a click would. (The ringing of the edge before adds a few per cent at the
+    # sweep's other half periods.)
+    own = max(maxstep(s, a + 40, b - 40) for a, b in tones)
+    worst = max(range(1, len(s)), key=lambda i: abs(s[i] - s[i - 1]))
+    step = abs(s[worst] - s[worst - 1])
+    check(step <= own * 1.1, f"{name}: a step of {step} at {worst / RATE:.4f} s, larger than "
+          f"the wave's own edges ({own})")
+    shortest = min(b - a for a, b in tones) * 1000 / RATE
+    for a, b in tones:
+        at = f"{name}: the tone at {a / RATE:.3f} s"
+        gap = gapinside(s, a, b)
+        check(gap is None, f"{at} has a gap at {(gap or 0) / RATE:.4f} s")
+        check((b - a) * 1000 / RATE >= 14.95, f"{at} lasts {(b - a) * 1000 / RATE:.2f} ms")
+        f = frequency(s, a, b)
+        check(abs(f - HIT) <= 2, f"{at} sounds at {f:.2f} Hz")
+    # As far apart as played, from the first to the last tone.
+    first = tones[0][0] / RATE
+    span = tones[-1][0] / RATE - first
+    check(abs(span - (hits[-1] - hits[0])) <= 0.01 * (hits[-1] - hits[0]),
+          f"{name}: {span:.3f} s from the first to the last tone, "
+          f"played {hits[-1] - hits[0]:.3f} s apart")
+    for (a, b), expect in zip(sweeps, sweeplengths):
+        at = f"{name}: the sweep at {a / RATE:.3f} s"
+        gap = gapinside(s, a, b)
+        check(gap is None, f"{at} has a gap at {(gap or 0) / RATE:.4f} s")
+        length = (b - a) / RATE
+        check(abs(length - expect) < 0.01 * expect + 0.001,
+              f"{at} lasts {length:.3f} s, not {expect:.3f}")
+        # Period by period; the median of every 50 ms must rise, from about 19 Hz to 1199.
+        c = crossings(s, a, b)
+        periods = [(c[i], RATE / (c[i + 1] - c[i])) for i in range(len(c) - 1)]
+        bins = {}
+        for t, f in periods:
+            bins.setdefault(int((t - a) / (0.05 * RATE)), []).append(f)
+        medians = [sorted(bins[k])[len(bins[k]) // 2] for k in sorted(bins)]
+        check(medians[0] < 60 and medians[-1] > 1150, f"{at} runs {medians[0]:.0f} to "
+              f"{medians[-1]:.0f} Hz")
+        check(all(q > p for p, q in zip(medians, medians[1:])), f"{at} does not rise steadily")
+    line = (f"ok: {name}: {len(tones)} hit tones whole, the shortest {shortest:.2f} ms, "
+            f"{walls} sweeps, first to last tone {span:.3f} s for {hits[-1] - hits[0]:.3f} s")
+    if took is not None:
+        # The file holds what the device took while the game ran: as long as the play.
+        length = len(s) / RATE
+        check(abs(length - playtime) <= 0.01 * playtime,
+              f"{name}: {length:.2f} s recorded in {playtime:.2f} s of play")
+        line += f"; {length:.2f} s recorded in {playtime:.2f} s of play ({took:.2f} s run)"
+    print(line)
+
+
+SERVERS = [
+    ("PulseAudio", record_pulseaudio, shutil.which("pulseaudio") and shutil.which("parec")),
+    ("disk writer", record_disk, True),
+]
+
+hits, sweeplengths, playtime = expected()
+check(len(hits) > 100 and sweeplengths, f"the script makes {len(hits)} hit tones and "
+      f"{len(sweeplengths)} sweeps")
 with Xvfb() as x:
-    # A laser from the paddle at rest, then a key that stops further launches.
-    s = record(x, "--frames", "150", "--keys", "1:k 2:x")
-    # Blips split at any gap of a millisecond or more: a tone that ends and another that starts
-    # a moment later would otherwise be measured as one slower tone.
-    blips = spans(s)
-    check(blips, "no sound at all")
-    longest = max(blips, key=lambda b: b[1] - b[0])
-    f = frequency(s, *longest)
-    check(abs(f - 1193181 / 994) < 1, f"hit tone at {f:.2f} Hz, not 1200.38")
-    # Between the tones the speaker is off: true silence.
-    for (a, b), (c, _) in zip(blips, blips[1:]):
-        quiet = s[b + 32:c - 32]
-        check(not quiet or max(map(abs, quiet)) == 0, f"sound between tones at {b / RATE:.3f} s")
-    print(f"ok: {len(blips)} blips, the longest at {f:.2f} Hz")
-
-    # The sweep: find, headless, the first frame that clears a wall, then play up to it.
-    # Steering back and forth and firing clears seed 5's first wall in under a thousand frames.
-    keys = " ".join(f"{f}:{k}" for f, k in zip(range(1, 1300, 100), "lkjkl" "kjklkjkl"))
-    trace = os.path.join(tmp, "sweep.jsonl")
-    subprocess.run([binary, "--headless", "--seed", "5", "--frames", "40000", "--keys", keys,
-                    "--trace", trace], check=True, stdin=subprocess.DEVNULL)
-    clear = next((json.loads(l)["frame"] for l in open(trace) if '"newwall"' in l), None)
-    check(clear is not None, "the key script clears no wall within 40000 frames")
-    # At the normal pace: a window cannot keep up a much faster one, and the audio would starve.
-    s = record(x, "--frames", str(clear + 20), "--keys", keys)
-    # Period by period: at 19 Hz one period is longer than any window would be.
-    c = crossings(s, 0, len(s))
-    periods = [(c[i], RATE / (c[i + 1] - c[i])) for i in range(len(c) - 1)]
-    # The sweep's first periods: low and rising (a pair of crossings across a silent gap between
-    # two hit tones can look low too, but not three times in a row, rising).
-    start = next((periods[i][0] for i in range(len(periods) - 3)
-                  if all(15 < f < 100 for _, f in periods[i:i + 3])
-                  and periods[i][1] < periods[i + 1][1] < periods[i + 2][1]
-                  and periods[i][1] < 40), None)
-    check(start is not None, "no sweep starting near 19 Hz")
-    # SDL's disk writer takes samples a little slower than real time, so now and then the host
-    # drops a few to stay within a frame of the picture, and a period comes out short or long.
-    # So the sweep is followed in the median of every 50 ms: it must rise in each.
-    binlength = 0.050 * RATE
-    bins = {}
-    for t, f in periods:
-        if t >= start:
-            bins.setdefault(int((t - start) / binlength), []).append(f)
-    medians = [sorted(bins[k])[len(bins[k]) // 2] for k in sorted(bins)]
-    top = next((k for k, f in enumerate(medians) if f > 1150), None)
-    check(top is not None, "the sweep never reaches 1150 Hz")
-    check(all(b > a for a, b in zip(medians[:top], medians[1:top + 1])),
-          "the sweep does not rise steadily")
-    took = top * binlength / RATE
-    check(1.55 < took < 1.95, f"the sweep took {took:.2f} s from 19 to 1150 Hz")
-    print(f"ok: sweep from 19 Hz to 1150 Hz in {took:.2f} s")
+    for name, record, available in SERVERS:
+        if not available:
+            print(f"FAIL: {name}: not installed (scripts/setup test installs it)")
+            sys.exit(1)
+        s, took = record(x)
+        judge(name, s, took, hits, sweeplengths, playtime)

@@ -3,19 +3,40 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <cstring>
+#include <pthread.h>
+#include <sched.h>
+
+#include <cstdlib>
+#include <string_view>
 
 namespace pw {
 
-std::unique_ptr<sdlaudio> sdlaudio::open(uint64_t frameperiod_us, std::string& error) {
+namespace {
+
+// Room for the game's frame work and for the scheduling of two threads on a busy machine.
+constexpr uint32_t margin_us = 5000;
+
+} // namespace
+
+void sdlaudio::beforeinit() {
+    // SDL asks PulseAudio for a buffer of one chunk, which a busy machine cannot always refill
+    // in time; two chunks ride out a late wake-up. A player's own setting wins. Set before the
+    // audio subsystem starts the threads that read the environment.
+    setenv("PULSE_LATENCY_MSEC", "20", 0);
+}
+
+std::unique_ptr<sdlaudio> sdlaudio::open(int volume, std::string& error) {
     std::unique_ptr<sdlaudio> a(new sdlaudio());
+    const char* driver = SDL_GetCurrentAudioDriver();
+    // The disk writer keeps time by sleeping a chunk's length in whole milliseconds, and each
+    // sleep overruns a little: a long chunk makes that a small part of it. A sound card gets
+    // 10 ms chunks.
+    const bool disk = driver && std::string_view(driver) == "disk";
     SDL_AudioSpec want{};
     want.freq = samplerate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
-    // 5 ms: whole milliseconds, which even the disk writer's pace keeps exactly.
-    want.samples = 240;
+    want.samples = disk ? 4800 : 480;
     want.callback = &sdlaudio::pull;
     want.userdata = a.get();
     SDL_AudioSpec have{};
@@ -25,37 +46,30 @@ std::unique_ptr<sdlaudio> sdlaudio::open(uint64_t frameperiod_us, std::string& e
         error = SDL_GetError();
         return nullptr;
     }
-    a->chunk = have.samples;
-    a->lead = 2 * a->chunk;
-    const std::size_t frame = static_cast<std::size_t>(frameperiod_us * samplerate / 1000000);
-    a->ceiling = std::min(samplering::capacity, a->lead + a->chunk + frame);
+    a->synth = std::make_unique<tonerenderer>(samplerate, margin_us, volume);
     SDL_PauseAudioDevice(a->device, 0);
     return a;
 }
 
 sdlaudio::~sdlaudio() {
-    if (device) SDL_CloseAudioDevice(device);
+    if (!device) return;
+    for (int i = 0; i < 60 && !synth->stats().quiet; ++i) SDL_Delay(5);
+    SDL_CloseAudioDevice(device);
 }
 
 void SDLCALL sdlaudio::pull(void* self, Uint8* stream, int len) {
     auto* a = static_cast<sdlaudio*>(self);
-    auto* out = reinterpret_cast<int16_t*>(stream);
-    const std::size_t want = static_cast<std::size_t>(len) / sizeof(int16_t);
-    const std::size_t got = a->ring.read(out, want);
-    // Ran dry: silence, and the game's thread restores the lead at its next delay.
-    std::memset(out + got, 0, (want - got) * sizeof(int16_t));
-}
-
-void sdlaudio::write(const int16_t* samples, std::size_t n) {
-    const std::size_t room = ceiling - std::min(ceiling, ring.size());
-    const std::size_t take = std::min(n, room);
-    ring.write(samples, take);
-    lostsamples += n - take;
-}
-
-void sdlaudio::play(const speaker& spk, uint64_t until_us) {
-    if (ring.size() < chunk / 4) ring.topup(lead);
-    synth.play(spk, until_us, *this);
+    if (!a->prioritised) {
+        // The device's thread at a real-time priority where the system allows it, as the sound
+        // server's own threads are: on a busy machine a late wake-up of this thread is the one
+        // gap the device can still make. Where it is not allowed nothing changes.
+        a->prioritised = true;
+        sched_param p{};
+        p.sched_priority = 5;
+        pthread_setschedparam(pthread_self(), SCHED_RR, &p);
+    }
+    a->synth->render(reinterpret_cast<int16_t*>(stream),
+                     static_cast<std::size_t>(len) / sizeof(int16_t));
 }
 
 } // namespace pw

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -165,10 +166,11 @@ bool windowhost::open(std::string& error) {
         std::string why;
         {
             quietstderr quiet;
+            sdlaudio::beforeinit();
             if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
                 why = SDL_GetError();
             else
-                audio = sdlaudio::open(1000000u / static_cast<unsigned>(settings.fps), why);
+                audio = sdlaudio::open(settings.volume, why);
         }
         if (!audio) std::fprintf(stderr, "pixelwall: no sound: %s\n", why.c_str());
     }

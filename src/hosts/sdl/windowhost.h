@@ -12,6 +12,7 @@ struct windowsettings {
     bool fullscreen = false;
     int fps = 60;
     bool mute = false;
+    int volume = 50; // 0 to 100
     bool keepimage = false; // keep the image of each pause, for a screenshot
 };
 

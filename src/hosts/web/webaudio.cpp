@@ -1,25 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "hosts/web/webaudio.h"
 
+#include <algorithm>
+
 #include "hosts/web/pagecalls.h"
 
 namespace pw {
 
-void webaudio::write(const int16_t* samples, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        buf[n++] = static_cast<float>(samples[i]) / 32768.0f;
-        if (n == buf.size()) flush();
-    }
-}
-
-void webaudio::flush() {
-    if (n > 0) pwjs_sound(buf.data(), static_cast<int>(n));
-    n = 0;
-}
-
 void webaudio::play(const speaker& spk, uint64_t until_us) {
-    synth.play(spk, until_us, *this);
-    flush();
+    synth.post(spk, until_us);
+    const uint64_t due = until_us * samplerate / 1000000;
+    while (made < due) {
+        const auto n = static_cast<std::size_t>(std::min<uint64_t>(due - made, pcm.size()));
+        synth.render(pcm.data(), n);
+        for (std::size_t i = 0; i < n; ++i) buf[i] = static_cast<float>(pcm[i]) / 32768.0f;
+        pwjs_sound(buf.data(), static_cast<int>(n));
+        made += n;
+    }
 }
 
 } // namespace pw
