@@ -28,9 +28,10 @@ class playerhost final : public gamehost {
     bool refusedkeys = false;          // some pollevents was told to take no keys
     bool tookkeys = false;             // some pollevents was told to take keys
 
-    void pollevents(keyboard& k, bool acceptkeys) override {
+    keyboard* kbd = nullptr; // given when the run makes its host
+
+    void pollevents(bool acceptkeys) override {
         ++frame;
-        kbd = &k;
         accepting = acceptkeys;
         (acceptkeys ? tookkeys : refusedkeys) = true;
         typefrom(between);
@@ -52,11 +53,33 @@ class playerhost final : public gamehost {
     }
 
     uint64_t frame = 0;
-    keyboard* kbd = nullptr;
     bool accepting = false;
     bool shown = false;
     std::unique_ptr<screen> image = std::make_unique<screen>();
 };
+
+// What the run's maker hands over: the run owns it, and it passes everything on to the
+// player's host, which the test keeps.
+class handover final : public gamehost {
+  public:
+    explicit handover(gamehost& h) : h(h) {}
+    void framedelay(const screen& scr, speaker& spk) override { h.framedelay(scr, spk); }
+    void sweepdelay(const screen& scr, speaker& spk) override { h.sweepdelay(scr, spk); }
+    void pollevents(bool acceptkeys) override { h.pollevents(acceptkeys); }
+    bool closed() const override { return h.closed(); }
+    const screen* presented() const override { return h.presented(); }
+
+  private:
+    gamehost& h;
+};
+
+// A run on the player's host, which types into the run's keyboard as a window does.
+int rungame(const options& opt, playerhost& p) {
+    return pw::rungame(opt, hostmaker([&p](keyboard& k) {
+                           p.kbd = &k;
+                           return std::make_unique<handover>(p);
+                       }));
+}
 
 std::vector<scriptedkey> keysof(uint64_t frame, const std::string& keys) {
     std::vector<scriptedkey> out;

@@ -34,9 +34,10 @@ inline std::filesystem::path scratchdir(const std::string& name) {
 }
 
 // Runs the program with the arguments (no shell involved) and the environment, minus any
-// variable named in unset.
+// variable named in unset, plus the NAME=VALUE entries of set.
 inline runresult runpixelwall(const std::vector<std::string>& args,
-                              const std::vector<std::string>& unset = {}) {
+                              const std::vector<std::string>& unset = {},
+                              const std::vector<std::string>& set = {}) {
     const auto dir = scratchdir("run");
     const auto outp = dir / "out", errp = dir / "err";
     std::vector<std::string> argstore{PIXELWALL_BINARY};
@@ -49,7 +50,18 @@ inline runresult runpixelwall(const std::vector<std::string>& args,
         const std::string kv = *e;
         bool drop = false;
         for (const auto& u : unset) drop |= kv.rfind(u + "=", 0) == 0;
+        for (const auto& s : set) drop |= kv.rfind(s.substr(0, s.find('=') + 1), 0) == 0;
         if (!drop) envstore.push_back(kv);
+    }
+    envstore.insert(envstore.end(), set.begin(), set.end());
+    // The player's own settings file has no say in a test, unless the test gives one.
+    bool ownconfig = false;
+    for (const auto& s : set) ownconfig |= s.rfind("XDG_CONFIG_HOME=", 0) == 0;
+    if (!ownconfig) {
+        std::erase_if(envstore, [](const std::string& kv) {
+            return kv.rfind("XDG_CONFIG_HOME=", 0) == 0;
+        });
+        envstore.push_back("XDG_CONFIG_HOME=" + dir.string());
     }
     std::vector<char*> envp;
     for (auto& e : envstore) envp.push_back(e.data());

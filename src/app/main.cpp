@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// pixelwall: parse the options, pick a host, play.
+// pixelwall: read the settings and the options, pick a host, play.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,39 +7,79 @@
 #include <string>
 
 #include "app/options.h"
+#include "app/picturesave.h"
 #include "app/run.h"
+#include "app/settings.h"
 #include "hosts/headless/headless.h"
 #ifdef PIXELWALL_HAVE_WINDOW
+#include "hosts/sdl/keymap.h"
 #include "hosts/sdl/windowhost.h"
 #endif
 
 namespace {
 
-std::unique_ptr<pw::gamehost> makewindow(const pw::options& opt) {
+#ifdef PIXELWALL_HAVE_WINDOW
+// PrintScreen in the window: the PNG is written here, where the file formats live.
+std::string savescreen(const pw::screen& scr) {
+    std::string error;
+    const std::string path = pw::savepicture(scr, pw::picturesfolder(), error);
+    if (path.empty()) {
+        std::fprintf(stderr, "pixelwall: screenshot not saved: %s\n", error.c_str());
+        return "screenshot not saved: " + error;
+    }
+    return "saved " + path;
+}
+#endif
+
+std::unique_ptr<pw::gamehost> makewindow(const pw::options& opt, pw::keyboard& kbd) {
 #ifdef PIXELWALL_HAVE_WINDOW
     pw::windowsettings w;
     w.scale = opt.scale;
     w.fullscreen = opt.fullscreen;
+    w.scaling = opt.scaling == pw::scalemode::sharp ? pw::scaling::sharp : pw::scaling::integer;
     w.fps = opt.fps;
     w.mute = opt.mute;
     w.volume = opt.volume;
     w.keepimage = !opt.screenshot.empty();
+    w.autopause = opt.autopause;
+    for (const pw::mappedkey& k : opt.keymap) w.keymap.emplace_back(k.name, k.code);
+    w.savescreen = savescreen;
     std::string error;
-    if (auto h = pw::openwindow(w, error)) return h;
+    if (auto h = pw::openwindow(w, kbd, error)) return h;
     std::fprintf(stderr, "pixelwall: cannot open a window: %s (--headless runs without one)\n",
                  error.c_str());
 #else
     (void)opt;
+    (void)kbd;
     std::fprintf(stderr, "pixelwall: cannot open a window: this build has no window host "
                          "(--headless runs without one)\n");
 #endif
     return nullptr;
 }
 
+// The key map's names are SDL's: checked here, before anything starts.
+bool checkkeymap(const pw::options& opt) {
+#ifdef PIXELWALL_HAVE_WINDOW
+    for (const pw::mappedkey& k : opt.keymap)
+        if (!pw::knownkeyname(k.name)) {
+            std::fprintf(stderr, "pixelwall: %s: no key is called '%s'\n", opt.mapfrom.c_str(),
+                         k.name.c_str());
+            return false;
+        }
+#else
+    (void)opt;
+#endif
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const pw::parsed p = pw::parseoptions(argc, argv);
+    const pw::parsed p = pw::loadoptions(argc, argv);
+    if (p.settings) {
+        std::fprintf(stderr, "pixelwall: %s\n", p.error.c_str());
+        return 2;
+    }
     if (!p.error.empty()) {
         std::fprintf(stderr, "pixelwall: %s (see pixelwall --help)\n", p.error.c_str());
         return 2;
@@ -55,10 +95,11 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (!checkkeymap(p.opt)) return 2;
     if (p.opt.headless) {
-        return pw::rungame(p.opt, [&] {
+        return pw::rungame(p.opt, [&](pw::keyboard&) {
             return std::make_unique<pw::headlesshost>(!p.opt.screenshot.empty(), p.opt.fps);
         });
     }
-    return pw::rungame(p.opt, [&] { return makewindow(p.opt); });
+    return pw::rungame(p.opt, [&](pw::keyboard& kbd) { return makewindow(p.opt, kbd); });
 }

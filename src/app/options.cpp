@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <string_view>
 
 namespace pw {
@@ -27,11 +28,47 @@ struct optiondef {
     std::string_view help;
     // Applies the option; returns an error text, or empty.
     std::string (*apply)(options&, std::string_view name, std::string_view value);
+    // Whether a settings file may set it too.
+    bool setting = false;
 };
 
+// A switch on the command line has no value; in a settings file it says yes or no.
 template <bool options::*field>
-std::string setswitch(options& o, std::string_view, std::string_view) {
-    o.*field = true;
+std::string setswitch(options& o, std::string_view name, std::string_view v) {
+    for (std::string_view yes : {"", "yes", "true", "on", "1"})
+        if (v == yes) {
+            o.*field = true;
+            return {};
+        }
+    for (std::string_view no : {"no", "false", "off", "0"})
+        if (v == no) {
+            o.*field = false;
+            return {};
+        }
+    return std::string(name) + " is yes or no, not '" + std::string(v) + "'";
+}
+
+std::string setautopause(options& o, std::string_view name, std::string_view v) {
+    if (v != "on" && v != "off")
+        return std::string(name) + " is on or off, not '" + std::string(v) + "'";
+    o.autopause = v == "on";
+    return {};
+}
+
+std::string setscaling(options& o, std::string_view name, std::string_view v) {
+    if (v == "sharp")
+        o.scaling = scalemode::sharp;
+    else if (v == "integer")
+        o.scaling = scalemode::integer;
+    else
+        return std::string(name) + " is sharp or integer, not '" + std::string(v) + "'";
+    return {};
+}
+
+std::string setmap(options& o, std::string_view name, std::string_view v) {
+    std::string error;
+    if (!parsekeymap(v, o.keymap, error)) return std::string(name) + ": " + error;
+    o.mapfrom = name;
     return {};
 }
 
@@ -86,23 +123,44 @@ constexpr optiondef definitions[] = {
     {"--record", "", "FILE", "write a demo of the game: its seed, keys and last frame",
      setfile<&options::record>},
     {"--replay", "", "FILE",
-     "play a demo back, ignoring the keyboard; ends\n"
-     "after its last frame (--frames can end it sooner)",
+     "play a demo back, ignoring the game's keys; ends\n"
+     "after its last frame (Esc or --frames sooner)",
      setfile<&options::replay>},
     {"--force", "", "", "let --record replace an existing file", setswitch<&options::force>},
     {"--scale", "", "K",
-     "show each screen pixel as K x K window pixels, 1 to 16\n"
-     "(default: the largest that fits the desktop)",
-     setnumber<int, &options::scale, 1, 16>},
+     "open the window at K x K window pixels a screen\n"
+     "pixel, 1 to 16 (default: the largest whole scale\n"
+     "that fits the desktop with the window's frame; a\n"
+     "larger K is cut to it); the window can be resized",
+     setnumber<int, &options::scale, 1, 16>, true},
     {"--fullscreen", "", "", "start in full screen; Alt+Enter switches in and out",
-     setswitch<&options::fullscreen>},
+     setswitch<&options::fullscreen>, true},
+    {"--scaling", "", "MODE",
+     "sharp (default): the largest 4:3 picture, its pixel\n"
+     "edges at most one window pixel soft; integer: whole\n"
+     "multiples only, black borders around",
+     setscaling, true},
     {"--fps", "", "HZ",
      "the game's speed in frames a second, 10 to 1000\n"
      "(default: 60): how fast it runs, not how smooth",
-     setnumber<int, &options::fps, 10, 1000>},
-    {"--mute", "", "", "no sound", setswitch<&options::mute>},
+     setnumber<int, &options::fps, 10, 1000>, true},
+    {"--mute", "", "", "no sound", setswitch<&options::mute>, true},
     {"--volume", "", "N", "loudness of the sound, 0 to 100 (default: 50)",
-     setnumber<int, &options::volume, 0, 100>},
+     setnumber<int, &options::volume, 0, 100>, true},
+    {"--autopause", "", "HOW",
+     "on (default) or off: pause when the window loses\n"
+     "focus or is minimised",
+     setautopause, true},
+    {"--map", "", "KEYS",
+     "keys that type another key: NAME=KEY pairs split by\n"
+     "commas, SDL's key names on the left, one character\n"
+     "or a code 0 to 255 (two digits or more) on the\n"
+     "right, e.g. Left=j,Right=l,Space=k; 'arrows' is\n"
+     "Left=j,Right=l,Up=k,Space=k",
+     setmap, true},
+    {"--config", "", "FILE", "read this settings file instead of the usual one",
+     setfile<&options::config>},
+    {"--no-config", "", "", "read no settings file", setswitch<&options::noconfig>},
     {"--help", "-h", "", "show this help", setswitch<&options::help>},
     {"--version", "", "", "show the version", setswitch<&options::version>},
 };
@@ -110,13 +168,16 @@ constexpr optiondef definitions[] = {
 } // namespace
 
 std::string usage() {
-    std::string text = "usage: pixelwall [options]\n"
-                       "\n"
-                       "A faithful port of a DOS brick game. Keys: j moves left, l moves right,\n"
-                       "k fires the laser, d buys a second ball (it costs a point a frame),\n"
-                       "a switches it off, q quits.\n"
-                       "\n"
-                       "options:\n";
+    std::string text =
+        "usage: pixelwall [options]\n"
+        "\n"
+        "A faithful port of a DOS brick game. Keys: j moves left, l moves right,\n"
+        "k fires the laser, d buys a second ball (it costs a point a frame),\n"
+        "a switches it off, q quits. In the window, Pause pauses (any key goes on),\n"
+        "PrintScreen saves a screenshot in the pictures folder, Alt+Enter switches\n"
+        "full screen; the game never sees these keys.\n"
+        "\n"
+        "options:\n";
     constexpr std::size_t helpcolumn = 21;
     for (const optiondef& d : definitions) {
         std::string head = "  ";
@@ -133,11 +194,51 @@ std::string usage() {
             help = nl == std::string_view::npos ? std::string_view() : help.substr(nl + 1);
         }
     }
+    text += "\n"
+            "Settings: the file $XDG_CONFIG_HOME/pixelwall/pixelwall.conf (or\n"
+            "~/.config/pixelwall/pixelwall.conf) sets, one 'name = value' a line, what\n"
+            "the command line does not; switches take yes or no. The names:\n";
+    // Whichever rows may be settings, so that a new one is listed as soon as it is marked.
+    std::string line = " ";
+    for (const optiondef& d : definitions) {
+        if (!d.setting) continue;
+        if (line.size() + d.name.size() > 78) {
+            text.append(line).append(1, '\n');
+            line.resize(1); // the indent
+        }
+        line.append(1, ' ').append(d.name.substr(2));
+    }
+    text.append(line).append(1, '\n');
     return text;
 }
 
-parsed parseoptions(int argc, const char* const* argv) {
+std::string applysetting(options& o, std::string_view name, std::string_view value,
+                         const std::string& where) {
+    for (const optiondef& d : definitions)
+        if (d.name.substr(2) == name) {
+            if (!d.setting)
+                return std::string(1, '\'').append(name).append("' is for the command line only");
+            const std::string error = d.apply(o, name, value);
+            if (error.empty() && d.apply == setmap) o.mapfrom = where;
+            return error;
+        }
+    return "no setting is called '" + std::string(name) + "'";
+}
+
+std::string settingsfile(const options& o) {
+    if (o.noconfig) return {};
+    if (!o.config.empty()) return o.config;
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    // The base directory specification ignores a relative path here.
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/pixelwall/pixelwall.conf";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.config/pixelwall/pixelwall.conf";
+    return {};
+}
+
+parsed parseoptions(int argc, const char* const* argv, const options& base) {
     parsed r;
+    r.opt = base;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         std::string_view value;
@@ -182,6 +283,8 @@ parsed parseoptions(int argc, const char* const* argv) {
         r.error = "--replay takes the keys from the demo: it cannot go with --keys";
     else if (r.opt.force && r.opt.record.empty())
         r.error = "--force goes with --record";
+    else if (r.opt.noconfig && !r.opt.config.empty())
+        r.error = "--config and --no-config cannot go together";
     // A replay ends by itself after the demo's last frame.
     else if (r.opt.headless && r.opt.frames == 0 && r.opt.replay.empty())
         r.error = "--headless needs --frames N (or --replay FILE)";

@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "app/keyscript.h"
+#include "hosts/common/pckeys.h"
 
 namespace pw {
 
-// The command line. With no options the program is the original game in a window.
+enum class scalemode { sharp, integer };
+
+// The command line over the settings file. With no options and no settings file the program is
+// the original game in a window.
 struct options {
     std::optional<uint16_t> seed; // default: the low 16 bits of the clock
     bool headless = false;
@@ -22,19 +26,36 @@ struct options {
     bool force = false;            // --record may replace an existing file
     int scale = 0;                 // window pixels per screen pixel; 0: the largest that fits
     bool fullscreen = false;
+    scalemode scaling = scalemode::sharp;
     int fps = 60; // frames per second, also the game's clock in a headless run
     bool mute = false;
-    int volume = 50; // of 100
+    bool autopause = true;         // a window loses focus or is minimised: the game pauses
+    std::vector<mappedkey> keymap; // from --map: keys that type another code
+    std::string mapfrom;           // where the map was given, for a fault found later
+    std::string config;            // --config: the settings file to read instead
+    bool noconfig = false;         // --no-config: read none
+    int volume = 50;               // of 100
     bool help = false;
     bool version = false;
 };
 
 struct parsed {
     options opt;
-    std::string error; // empty when the command line is good
+    std::string error;     // empty when the command line is good
+    bool settings = false; // the error is the settings file's, already "FILE:LINE: fault"
 };
 
-parsed parseoptions(int argc, const char* const* argv);
+// The command line alone, over what base already says.
+parsed parseoptions(int argc, const char* const* argv, const options& base = {});
 std::string usage();
+
+// Applies one setting of a settings file: name is an option's long name without its dashes.
+// Returns the fault, or empty.
+std::string applysetting(options& o, std::string_view name, std::string_view value,
+                         const std::string& where);
+
+// The settings file the options name: --config's, else $XDG_CONFIG_HOME/pixelwall/pixelwall.conf
+// (~/.config when it is not set); empty for none.
+std::string settingsfile(const options& o);
 
 } // namespace pw

@@ -30,7 +30,7 @@ class runobserver final : public frameobserver {
         : replaying(replaying), lastframe(lastframe), h(h), trace(trace), rec(rec), feed(keys) {}
 
     void beforeframe(gamestate&, platform& pf, uint64_t frame) override {
-        h.pollevents(pf.kbd, !replaying);
+        h.pollevents(!replaying);
         feed.typefor(frame, [&](uint8_t key) { pf.kbd.type(key); });
         if (rec.isopen()) rec.recordnew(pf.kbd, frame);
         started = frame;
@@ -198,9 +198,10 @@ class liveguard {
     liveguard& operator=(const liveguard&) = delete;
 };
 
-// Plays the game on h with the opened files, then puts them in place.
-int playandfinish(const options& opt, runfiles& f, gamehost& h) {
-    auto pf = std::make_unique<platform>();
+// Plays the game on h with the opened files, then puts them in place. The platform is made
+// before the host, which is given its keyboard.
+int playandfinish(const options& opt, runfiles& f, gamehost& h, platform& p) {
+    platform* pf = &p;
     pf->hst = &h;
     gamestate g;
     startup(g, *pf, f.seed);
@@ -208,7 +209,7 @@ int playandfinish(const options& opt, runfiles& f, gamehost& h) {
                     lastframeofrun(opt, f.replaying ? &f.replay : nullptr), h, f.trace, f.rec);
     live.obs = &obs;
     live.host = &h;
-    live.pf = pf.get();
+    live.pf = pf;
     const uint64_t frames = playgame(g, *pf, obs);
     pf->spk.nosound();
     const screen* shown = h.presented();
@@ -237,9 +238,10 @@ int rungame(const options& opt, const hostmaker& makehost) {
     if (const int status = openrun(opt, files)) return openfailed(status);
     // Only now, with every file in order, does a window open. A stop while it opens ends the
     // run after its first frame.
-    const std::unique_ptr<gamehost> host = makehost();
+    auto pf = std::make_unique<platform>();
+    const std::unique_ptr<gamehost> host = makehost(pf->kbd);
     if (!host) return 1;
-    return playandfinish(opt, files, *host);
+    return playandfinish(opt, files, *host, *pf);
 }
 
 int rungame(const options& opt, gamehost& h) {
@@ -247,7 +249,8 @@ int rungame(const options& opt, gamehost& h) {
     runfiles files;
     const liveguard guard(files);
     if (const int status = openrun(opt, files)) return openfailed(status);
-    return playandfinish(opt, files, h);
+    const auto pf = std::make_unique<platform>();
+    return playandfinish(opt, files, h, *pf);
 }
 
 } // namespace pw

@@ -8,9 +8,9 @@
 
 namespace pw {
 
-// Makes the host a run plays on, or says why it cannot (one line on standard error) and gives
-// nullptr.
-using hostmaker = std::function<std::unique_ptr<gamehost>()>;
+// Makes the host a run plays on, given the keyboard its player types into, or says why it
+// cannot (one line on standard error) and gives nullptr.
+using hostmaker = std::function<std::unique_ptr<gamehost>(keyboard&)>;
 
 // Plays one game as the options say: the seed, scripted or recorded keys, the frame limit, the
 // trace, the screenshot and the recording. Every file is checked before the host is made, so a

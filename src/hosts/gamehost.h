@@ -5,13 +5,14 @@
 namespace pw {
 
 // A host as a run sees it: the game's two waits, plus what happens between frames. A window
-// reads its events there (the player's keys go into the keyboard buffer) and can be closed;
-// both kinds keep the image they presented last, for a screenshot.
+// reads its events there and can be closed; the keyboard its player types into is given to it
+// when it is made. Both kinds keep the image they presented last, for a screenshot.
 class gamehost : public host {
   public:
-    // Between two frames: read the host's events. Keys typed by the player go into kbd unless
-    // acceptkeys is false (a replay plays only the recorded keys).
-    virtual void pollevents(keyboard& kbd, bool acceptkeys) = 0;
+    // Between two frames: read the host's events. Keys typed by the player go into the game's
+    // keyboard unless acceptkeys is false (a replay plays only the recorded keys). A paused
+    // window waits here until the pause ends.
+    virtual void pollevents(bool acceptkeys) = 0;
     // The player closed the window: the run ends after the current frame, as after a quit.
     virtual bool closed() const = 0;
     // The image shown at the last pause, or nullptr if no frame has reached its pause (or the

@@ -106,7 +106,8 @@ TEST(DrawScaled, EachPixelBecomesASquareAtEveryDepth) {
             drawscaled(s->pixels(), rect{0, 0, 640, 480}, colours, c.target(), p);
             for (int y = 0; y < c.h; y += 1 + (y % 97 == 0 ? 0 : 13))
                 for (int x = 0; x < c.w; ++x)
-                    ASSERT_EQ(c.at(x, y), colours[static_cast<std::size_t>(s->getpixel(x / k, y / k))] & mask)
+                    ASSERT_EQ(c.at(x, y),
+                              colours[static_cast<std::size_t>(s->getpixel(x / k, y / k))] & mask)
                         << "bpp " << bpp << " scale " << k << " at " << x << "," << y;
             EXPECT_EQ(c.at(c.w - 1, c.h - 1), colours[15] & mask);
             EXPECT_EQ(c.at(k, k - 1), colours[4] & mask);
@@ -138,6 +139,149 @@ TEST(DrawScaled, WritesOnlyItsRectangleAndClipsToTheWindow) {
     for (uint32_t v : {small.at(0, 0), small.at(599, 399), small.at(300, 200)})
         EXPECT_EQ(v, colours[2]);
     EXPECT_TRUE(windowrect(rect{0, 0, 16, 16}, q, small.w, small.h).empty());
+}
+
+TEST(Placement, SharpIsTheLargestFourThreePicture) {
+    struct row {
+        int w, h, pw, ph, ox, oy, scale;
+    };
+    for (const row& r : {row{1366, 768, 1024, 768, 171, 0, 1}, row{1600, 900, 1200, 900, 200, 0, 1},
+                         row{1920, 1080, 1440, 1080, 240, 0, 2}, row{1280, 960, 1280, 960, 0, 0, 2},
+                         row{1000, 700, 932, 699, 34, 0, 1}, row{700, 1000, 700, 525, 0, 237, 1},
+                         row{640, 480, 640, 480, 0, 0, 1}}) {
+        const placement p = fitsharp(r.w, r.h);
+        EXPECT_EQ(p.w, r.pw) << r.w << "x" << r.h;
+        EXPECT_EQ(p.h, r.ph) << r.w << "x" << r.h;
+        EXPECT_EQ(p.ox, r.ox) << r.w << "x" << r.h;
+        EXPECT_EQ(p.oy, r.oy) << r.w << "x" << r.h;
+        EXPECT_EQ(p.scale, r.scale) << r.w << "x" << r.h;
+        EXPECT_EQ(p.whole(), r.pw % 640 == 0 && r.pw / 640 == r.ph / 480) << r.w << "x" << r.h;
+    }
+    // Smaller than the screen: as the whole scale places it, cut.
+    const placement cut = fitsharp(600, 400);
+    EXPECT_TRUE(cut.whole());
+    EXPECT_EQ(cut.ox, -20);
+
+    // The frame a window manager puts around the window counts: 960 rows fit 980, not with a
+    // title bar of 20 and a border of 5.
+    EXPECT_EQ(largestscale(1400, 980, 2, 25), 1);
+    EXPECT_EQ(largestscale(1400, 1100, 2, 25), 2);
+    EXPECT_EQ(largestscale(1920, 1080, 0, 0), 2);
+}
+
+// Every column and row a different colour from its neighbours, so that every edge shows.
+std::unique_ptr<screen> stripes() {
+    auto s = std::make_unique<screen>();
+    for (int y = 0; y < screenheight; ++y)
+        for (int x = 0; x < screenwidth; ++x)
+            s->putpixel(x, y, static_cast<uint8_t>(1 + (x * 7 + (y % 5) * 3 + x / 3) % 15));
+    for (int x = 1; x < screenwidth; ++x) // the rule above may repeat a colour: break it
+        if (s->getpixel(x, 0) == s->getpixel(x - 1, 0)) s->putpixel(x, 0, 0);
+    return s;
+}
+
+std::array<uint32_t, 16> rgbpalette() {
+    std::array<uint32_t, 16> c{};
+    for (uint32_t i = 0; i < 16; ++i) c[i] = (i * 17u) << 16 | ((15 - i) * 17u) << 8 | (i * 5u);
+    return c;
+}
+
+scaler sharpat(const placement& p) {
+    scaler sc;
+    const auto rgb = rgbpalette();
+    sc.place(p, rgb, rgb, pixelformat{});
+    return sc;
+}
+
+TEST(SharpScaler, AtWholeSizesIsExactlyTheSquarePixels) {
+    const auto s = stripes();
+    const auto rgb = rgbpalette();
+    for (int k : {1, 2, 3}) {
+        canvas whole(640 * k, 480 * k, 4), sharp(640 * k, 480 * k, 4);
+        drawscaled(s->pixels(), rect{0, 0, 640, 480}, rgb, whole.target(),
+                   fitscreen(whole.w, whole.h));
+        sharpat(fitsharp(sharp.w, sharp.h)).draw(s->pixels(), rect{0, 0, 640, 480}, sharp.target());
+        EXPECT_TRUE(whole.px == sharp.px) << "scale " << k;
+    }
+}
+
+TEST(SharpScaler, EveryEdgeIsAtMostOneWindowPixelSoft) {
+    const auto s = stripes();
+    const auto rgb = rgbpalette();
+    for (const auto& [w, h] : {std::pair{1024, 768}, {1200, 900}, {932, 699}, {1440, 1080}}) {
+        canvas c(w, h, 4);
+        const placement p = fitsharp(w, h);
+        sharpat(p).draw(s->pixels(), rect{0, 0, 640, 480}, c.target());
+        // A window row that lies inside one screen row, and each window pixel of it.
+        for (int y = 0; y < p.h; y += 37) {
+            if ((y + 1) * 480 > (y * 480 / p.h + 1) * p.h) continue; // across two rows
+            const int sy = y * 480 / p.h;
+            std::vector<int> soft(640, 0);
+            for (int x = 0; x < p.w; ++x) {
+                const int sx = x * 640 / p.w;
+                const uint32_t v = c.at(p.ox + x, p.oy + y) & 0xffffff;
+                const uint32_t here = rgb[static_cast<std::size_t>(s->getpixel(sx, sy))];
+                if ((x + 1) * 640 <= (sx + 1) * p.w) { // wholly inside one screen pixel
+                    ASSERT_EQ(v, here) << w << "x" << h << " at " << x << "," << y;
+                    continue;
+                }
+                ++soft[static_cast<std::size_t>(sx)];
+                const uint32_t next = rgb[static_cast<std::size_t>(s->getpixel(sx + 1, sy))];
+                for (int sh : {0, 8, 16}) { // a mix: each channel between the two colours
+                    const uint32_t a = here >> sh & 255, b = next >> sh & 255, m = v >> sh & 255;
+                    ASSERT_TRUE(m >= std::min(a, b) && m <= std::max(a, b))
+                        << w << "x" << h << " at " << x << "," << y;
+                }
+            }
+            for (int n : soft) ASSERT_LE(n, 1) << w << "x" << h;
+        }
+    }
+}
+
+// Presenting only the changed tiles gives the same picture as drawing the whole screen again,
+// the window pixels shared with unchanged neighbours included.
+TEST(SharpScaler, ChangedRectanglesRedrawEverythingTheyTouch) {
+    for (const auto& [w, h] : {std::pair{1024, 768}, {1200, 900}, {932, 699}, {1280, 960}}) {
+        auto before = stripes();
+        auto after = stripes();
+        after->setcolor(14);
+        after->circle(300, 200, 12);
+        after->line(31, 0, 31, 479); // on a tile's edge
+        after->putpixel(639, 479, 2);
+        after->putpixel(32, 8, 9);
+        const placement p = fitsharp(w, h);
+        const scaler sc = sharpat(p);
+        canvas part(w, h, 4), full(w, h, 4);
+        sc.draw(before->pixels(), rect{0, 0, 640, 480}, part.target());
+        changefinder::rects rs{};
+        const std::size_t n = changefinder::find(after->pixels(), before->pixels(), rs);
+        ASSERT_GT(n, 0u);
+        for (std::size_t i = 0; i < n; ++i) sc.draw(after->pixels(), rs[i], part.target());
+        sc.draw(after->pixels(), rect{0, 0, 640, 480}, full.target());
+        EXPECT_TRUE(part.px == full.px) << w << "x" << h;
+    }
+}
+
+TEST(SharpScaler, PacksMixedColoursInTheTargetsFormat) {
+    auto s = std::make_unique<screen>();
+    s->putpixel(0, 0, 15);
+    std::array<uint32_t, 16> rgb{};
+    rgb[15] = 0xffffff;
+    std::array<uint32_t, 16> packed{};
+    packed[15] = 0xffff;
+    scaler sc; // 16 bits a pixel, 5-6-5
+    const placement p = fitsharp(1024, 768);
+    sc.place(p, rgb, packed, pixelformat{11, 5, 0, 3, 2, 3});
+    canvas c(1024, 768, 2);
+    sc.draw(s->pixels(), rect{0, 0, 640, 480}, c.target());
+    EXPECT_EQ(c.at(p.ox, 0), 0xffffu);
+    // The window pixel across the first two screen pixels covers 0.625 to 1.25 of them: 0.6
+    // white (153 of 255), 0.4 black.
+    const uint32_t mixed = c.at(p.ox + 1, 0);
+    EXPECT_EQ(mixed >> 11, 153u >> 3);
+    EXPECT_EQ(mixed >> 5 & 63, 153u >> 2);
+    EXPECT_EQ(mixed & 31, 153u >> 3);
+    EXPECT_EQ(c.at(p.ox + 2, 0), 0u);
 }
 
 } // namespace

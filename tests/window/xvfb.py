@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
 """Runs pixelwall in a real window under its own Xvfb, and reads what it showed and played."""
+import atexit
 import ctypes
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -9,11 +11,17 @@ import tempfile
 import time
 import zlib
 
+_noconfig = tempfile.mkdtemp(prefix="pixelwall-noconfig-")
+atexit.register(shutil.rmtree, _noconfig, True)
+
+
 class Xvfb:
     """An X server on a free display number, for the length of a with-block."""
 
-    def __init__(self, width=1280, height=1024):
+    def __init__(self, width=1280, height=1024, wm=False):
         self.size = f"{width}x{height}x24"
+        self.wm = wm
+        self.wmproc = None
 
     def __enter__(self):
         r, w = os.pipe()
@@ -34,9 +42,40 @@ class Xvfb:
             self.proc.kill()
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number.decode().strip()
+        if self.wm:
+            self.startwm()
         return self
 
+    # openbox, the window manager that frames, focuses and minimises windows here, with no key
+    # bindings: its stock ones take PrintScreen for a screenshot tool of its own.
+    def startwm(self):
+        self.rc = tempfile.NamedTemporaryFile("w", suffix=".xml")
+        self.rc.write('<?xml version="1.0"?>\n'
+                      '<openbox_config xmlns="http://openbox.org/3.4/rc"><keyboard/>'
+                      '</openbox_config>\n')
+        self.rc.flush()
+        # On a busy machine openbox now and then finds the new display not yet answering:
+        # it gives up at once, and is started again.
+        for attempt in range(5):
+            self.wmlog = tempfile.TemporaryFile()
+            self.wmproc = subprocess.Popen(
+                ["openbox", "--sm-disable", "--config-file", self.rc.name], env=self.env(),
+                stdin=subprocess.DEVNULL, stdout=self.wmlog, stderr=subprocess.STDOUT)
+            deadline = time.monotonic() + 20
+            while time.monotonic() < deadline and self.wmproc.poll() is None:
+                if "window id" in self.xprop("-root", "_NET_SUPPORTING_WM_CHECK"):
+                    return
+                time.sleep(0.05)
+            if self.wmproc.poll() is None:
+                break
+            time.sleep(0.2)
+        self.wmlog.seek(0)
+        raise RuntimeError("openbox did not start: " + self.wmlog.read().decode(errors="replace"))
+
     def __exit__(self, *exc):
+        if self.wmproc:
+            self.wmproc.terminate()
+            self.wmproc.wait(5)
         self.proc.terminate()
         try:
             self.proc.wait(5)
@@ -47,6 +86,8 @@ class Xvfb:
         e = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY",)}
         e["DISPLAY"] = self.display
         e.setdefault("SDL_AUDIODRIVER", "dummy")
+        # The player's own settings file has no say in a test.
+        e["XDG_CONFIG_HOME"] = _noconfig
         e.update(extra)
         return e
 
@@ -54,10 +95,45 @@ class Xvfb:
         return subprocess.run(["xdotool", *args], env=self.env(), capture_output=True, text=True,
                               stdin=subprocess.DEVNULL)
 
-    def findwindow(self, timeout=10):
+    def xprop(self, *args):
+        return subprocess.run(["xprop", *args], env=self.env(), capture_output=True, text=True,
+                              stdin=subprocess.DEVNULL).stdout
+
+    def numbers(self, *args):
+        """The numbers of an xprop property, e.g. _NET_FRAME_EXTENTS or _NET_WORKAREA."""
+        text = self.xprop(*args)
+        return [int(v) for v in text.split("=", 1)[1].replace(",", " ").split()] if "=" in text else []
+
+    def title(self, window):
+        return self.xdotool("getwindowname", str(window)).stdout.strip()
+
+    def geometry(self, window):
+        """The window's position on the screen and its size, without its frame."""
+        out = subprocess.run(["xwininfo", "-id", str(window)], env=self.env(),
+                             capture_output=True, text=True, stdin=subprocess.DEVNULL).stdout
+        v = {}
+        for line in out.splitlines():
+            if ":" in line:
+                k, _, rest = line.strip().partition(":")
+                v[k] = rest.strip()
+        return (int(v["Absolute upper-left X"]), int(v["Absolute upper-left Y"]),
+                int(v["Width"]), int(v["Height"]))
+
+    def waitfortitle(self, window, text, timeout=5):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            r = self.xdotool("search", "--name", "^pixelwall$")
+            t = self.title(window)
+            if text in t:
+                return t
+            time.sleep(0.05)
+        return self.title(window)
+
+    def findwindow(self, timeout=10):
+        """The game's window once it is ready: sized, drawn and titled with the game's keys
+        (until then it is titled just pixelwall, and may still change its size)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            r = self.xdotool("search", "--name", "^pixelwall .")
             ids = r.stdout.split()
             if ids:
                 return int(ids[-1])
@@ -99,6 +175,48 @@ class Xvfb:
         x.XSendEvent(dpy, window, 0, 0, ctypes.byref(ev))
         x.XFlush(dpy)
         x.XCloseDisplay(dpy)
+
+    def panel(self, height):
+        """A panel along the bottom of the screen, as a desktop has: a dock window whose strut
+        the window manager takes off the usable area. It lasts as long as the returned
+        connection."""
+        x = ctypes.cdll.LoadLibrary("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                          ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                                          ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                      ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                      ctypes.c_void_p, ctypes.c_int]
+        x.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        dpy = x.XOpenDisplay(self.display.encode())
+        w, h = (int(v) for v in self.size.split("x")[:2])
+        win = x.XCreateSimpleWindow(dpy, x.XDefaultRootWindow(dpy), 0, h - height, w, height,
+                                    0, 0, 0)
+        atom = lambda name: x.XInternAtom(dpy, name, 0)
+        dock = (ctypes.c_long * 1)(atom(b"_NET_WM_WINDOW_TYPE_DOCK"))
+        x.XChangeProperty(dpy, win, atom(b"_NET_WM_WINDOW_TYPE"), atom(b"ATOM"), 32, 0,
+                          dock, 1)
+        strut = (ctypes.c_long * 12)(0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, w - 1)
+        x.XChangeProperty(dpy, win, atom(b"_NET_WM_STRUT_PARTIAL"), atom(b"CARDINAL"), 32, 0,
+                          strut, 12)
+        x.XChangeProperty(dpy, win, atom(b"_NET_WM_STRUT"), atom(b"CARDINAL"), 32, 0, strut, 4)
+        x.XMapWindow(dpy, win)
+        x.XSync(dpy, 0)
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            area = self.numbers("-root", "_NET_WORKAREA")
+            if area and area[3] == h - height:
+                break
+            time.sleep(0.05)
+        return (x, dpy)
 
     def capture(self, window):
         """The window's pixels as rows of 0xRRGGBB, and its size."""
@@ -179,6 +297,55 @@ def readpng(path):
         else:
             rows.append([(line[x // 2] >> (4 if x % 2 == 0 else 0)) & 15 for x in range(w)])
     return rows, palette
+
+
+def expected(rows, palette, width, height, sharp=True):
+    """The picture a window of width x height shows of a screen (rows of palette indices), for
+    sampled rows: {row: [0xRRGGBB, ...]}. Each screen pixel is a block of the whole scale; with
+    sharp, the largest 4:3 picture, a window pixel across two screen pixels mixing their
+    colours in proportion."""
+    m = min(width // 4, height // 3)
+    if sharp and m >= 160:
+        pw, ph = 4 * m, 3 * m
+    else:
+        k = max(1, min(width // 640, height // 480))
+        pw, ph = 640 * k, 480 * k
+    ox, oy = (width - pw) // 2, (height - ph) // 2
+
+    def taps(size, screen):
+        out = []
+        for i in range(size):
+            at = i * screen // size
+            over = (i + 1) * screen - (at + 1) * size
+            out.append((at, (over * 256 + screen // 2) // screen if over > 0 else 0))
+        return out
+
+    cols, lines = taps(pw, 640), taps(ph, 480)
+    rgb = [[(c >> 16) & 255, (c >> 8) & 255, c & 255] for c in palette]
+
+    def mix(c00, c01, c10, c11, wx, wy):
+        k = ((256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy)
+        ch = [(k[0] * rgb[c00][i] + k[1] * rgb[c01][i] + k[2] * rgb[c10][i] +
+               k[3] * rgb[c11][i] + 32768) >> 16 for i in range(3)]
+        return ch[0] << 16 | ch[1] << 8 | ch[2]
+
+    picture = {}
+    for y in range(height):
+        if y % 5 and y not in (oy, oy + ph - 1):
+            continue
+        line = [0] * width
+        if oy <= y < oy + ph:
+            sy, wy = lines[y - oy]
+            a, b = rows[sy], rows[sy + 1] if wy else rows[sy]
+            for x in range(max(0, ox), min(width, ox + pw)):
+                sx, wx = cols[x - ox]
+                x1 = sx + 1 if wx else sx
+                if a[sx] == a[x1] == b[sx] == b[x1]:
+                    line[x] = palette[a[sx]]
+                else:
+                    line[x] = mix(a[sx], a[x1], b[sx], b[x1], wx, wy)
+        picture[y] = line
+    return picture, (ox, oy, pw, ph)
 
 
 def headless(binary, *args):

@@ -23,6 +23,8 @@ class pacer {
     // The deadline of game time at_ns on the monotonic clock.
     uint64_t deadline(uint64_t at_ns) const { return origin + at_ns; }
     uint64_t resyncs() const { return moved; }
+    // After a pause: game time at_ns is now, so the game neither rushes to catch up nor waits.
+    void resume(uint64_t at_ns) { origin = now() - at_ns; }
 
     static uint64_t now();
 

@@ -13,8 +13,23 @@ int largestscale(int areaw, int areah) {
 placement fitscreen(int windoww, int windowh) {
     placement p;
     p.scale = largestscale(windoww, windowh);
-    p.ox = (windoww - screenwidth * p.scale) / 2;
-    p.oy = (windowh - screenheight * p.scale) / 2;
+    p.w = screenwidth * p.scale;
+    p.h = screenheight * p.scale;
+    p.ox = (windoww - p.w) / 2;
+    p.oy = (windowh - p.h) / 2;
+    return p;
+}
+
+placement fitsharp(int windoww, int windowh) {
+    static_assert(screenwidth * 3 == screenheight * 4);
+    const int m = std::min(windoww / 4, windowh / 3);
+    if (m < screenwidth / 4) return fitscreen(windoww, windowh);
+    placement p;
+    p.w = 4 * m;
+    p.h = 3 * m;
+    p.scale = largestscale(p.w, p.h);
+    p.ox = (windoww - p.w) / 2;
+    p.oy = (windowh - p.h) / 2;
     return p;
 }
 
@@ -62,10 +77,15 @@ std::size_t changefinder::find(const screen::pixels_t& now, const screen::pixels
 }
 
 rect windowrect(const rect& r, const placement& p, int windoww, int windowh) {
-    const int x0 = std::max(0, p.ox + r.x * p.scale);
-    const int y0 = std::max(0, p.oy + r.y * p.scale);
-    const int x1 = std::min(windoww, p.ox + (r.x + r.w) * p.scale);
-    const int y1 = std::min(windowh, p.oy + (r.y + r.h) * p.scale);
+    // Every window pixel that shows any part of the rectangle, the shared ones at its edges too.
+    const auto first = [](int at, int size, int screensize) { return at * size / screensize; };
+    const auto last = [](int at, int size, int screensize) {
+        return (at * size + screensize - 1) / screensize;
+    };
+    const int x0 = std::max(0, p.ox + first(r.x, p.w, screenwidth));
+    const int y0 = std::max(0, p.oy + first(r.y, p.h, screenheight));
+    const int x1 = std::min(windoww, p.ox + last(r.x + r.w, p.w, screenwidth));
+    const int y1 = std::min(windowh, p.oy + last(r.y + r.h, p.h, screenheight));
     return rect{x0, y0, x1 - x0, y1 - y0};
 }
 
@@ -101,7 +121,108 @@ void drawrows(const screen::pixels_t& src, const std::array<uint32_t, 16>& colou
     }
 }
 
+template <int bpp> void put(uint8_t* at, uint32_t c) {
+    std::memcpy(at, &c, bpp);
+}
+
 } // namespace
+
+void scaler::maketaps(std::vector<tap>& taps, int size, int screensize) {
+    // Window pixel i covers [i, i + 1) of the window, [i, i + 1) * screensize / size of the
+    // screen: less than one screen pixel, so at most two.
+    taps.assign(static_cast<std::size_t>(size), tap{});
+    for (int i = 0; i < size; ++i) {
+        const int at = i * screensize / size;
+        const int over = (i + 1) * screensize - (at + 1) * size; // share of the next, of size
+        tap& t = taps[static_cast<std::size_t>(i)];
+        t.at = static_cast<uint16_t>(at);
+        if (over > 0) t.next = static_cast<uint16_t>((over * 256 + screensize / 2) / screensize);
+    }
+}
+
+void scaler::place(const placement& np, const std::array<uint32_t, 16>& nrgb,
+                   const std::array<uint32_t, 16>& ncolours, const pixelformat& f) {
+    p = np;
+    rgb = nrgb;
+    colours = ncolours;
+    format = f;
+    if (p.whole()) {
+        cols.clear();
+        rows.clear();
+        return;
+    }
+    maketaps(cols, p.w, screenwidth);
+    maketaps(rows, p.h, screenheight);
+}
+
+template <int bpp>
+void scaler::drawsharp(const screen::pixels_t& src, const pixeltarget& dst, const rect& w) const {
+    const std::size_t rowbytes = static_cast<std::size_t>(w.w) * bpp;
+    const uint8_t* previous = nullptr; // the last row drawn, when it had a single screen row
+    int previousat = -1;
+    for (int y = w.y; y < w.y + w.h; ++y) {
+        const tap ty = rows[static_cast<std::size_t>(y - p.oy)];
+        uint8_t* out = dst.pixels + static_cast<std::ptrdiff_t>(y) * dst.pitch +
+                       static_cast<std::ptrdiff_t>(w.x) * bpp;
+        if (ty.next == 0 && previous && previousat == ty.at) {
+            std::memcpy(out, previous, rowbytes);
+            continue;
+        }
+        const uint8_t* a = src.data() + static_cast<std::size_t>(ty.at) * screenwidth;
+        const uint8_t* b = ty.next ? a + screenwidth : a;
+        const uint32_t wb = ty.next, wa = 256 - wb;
+        for (int x = 0; x < w.w; ++x) {
+            const tap tx = cols[static_cast<std::size_t>(w.x + x - p.ox)];
+            uint8_t* o = out + static_cast<std::ptrdiff_t>(x) * bpp;
+            const unsigned c00 = a[tx.at] & 15u;
+            if (tx.next == 0 && ty.next == 0) {
+                put<bpp>(o, colours[c00]);
+                continue;
+            }
+            const std::size_t x1 = tx.next ? tx.at + 1u : tx.at;
+            const unsigned c01 = a[x1] & 15u, c10 = b[tx.at] & 15u, c11 = b[x1] & 15u;
+            if (c00 == c01 && c00 == c10 && c00 == c11) {
+                put<bpp>(o, colours[c00]);
+                continue;
+            }
+            const uint32_t vb = tx.next, va = 256 - vb;
+            const uint32_t k00 = va * wa, k01 = vb * wa, k10 = va * wb, k11 = vb * wb;
+            uint32_t ch[3];
+            for (int s = 0; s < 3; ++s) {
+                const int sh = 16 - 8 * s;
+                ch[s] = (k00 * (rgb[c00] >> sh & 255) + k01 * (rgb[c01] >> sh & 255) +
+                         k10 * (rgb[c10] >> sh & 255) + k11 * (rgb[c11] >> sh & 255) + 32768) >>
+                        16;
+            }
+            put<bpp>(o, format.pack(ch[0], ch[1], ch[2]));
+        }
+        previous = ty.next == 0 ? out : nullptr;
+        previousat = ty.at;
+    }
+}
+
+void scaler::draw(const screen::pixels_t& src, const rect& r, const pixeltarget& dst) const {
+    if (p.whole()) {
+        drawscaled(src, r, colours, dst, p);
+        return;
+    }
+    const rect w = windowrect(r, p, dst.w, dst.h);
+    if (w.empty()) return;
+    switch (dst.bytesperpixel) {
+    case 1:
+        drawsharp<1>(src, dst, w);
+        break;
+    case 2:
+        drawsharp<2>(src, dst, w);
+        break;
+    case 3:
+        drawsharp<3>(src, dst, w);
+        break;
+    default:
+        drawsharp<4>(src, dst, w);
+        break;
+    }
+}
 
 void drawscaled(const screen::pixels_t& src, const rect& r, const std::array<uint32_t, 16>& colours,
                 const pixeltarget& dst, const placement& p) {

@@ -17,7 +17,7 @@ class headlesshost final : public gamehost {
 
     void framedelay(const screen& scr, speaker& spk) override;
     void sweepdelay(const screen& scr, speaker& spk) override;
-    void pollevents(keyboard&, bool) override {}
+    void pollevents(bool) override {}
     bool closed() const override { return false; }
     const screen* presented() const override { return shown ? image.get() : nullptr; }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "hosts/sdl/keymap.h"
 
+#include <SDL_keyboard.h>
+
 #include <array>
 
 namespace pw {
@@ -67,6 +69,20 @@ keystroke sdlkeystroke(SDL_Keycode sym, uint16_t mod) {
     k.alt = (mod & KMOD_LALT) != 0;
     k.altgr = (mod & KMOD_RALT) != 0;
     return k;
+}
+
+bool knownkeyname(const std::string& name) {
+    // One character names its own key; every other name is a key's place on the keyboard.
+    std::size_t used = 1;
+    if (!name.empty() && textcodes(name.c_str(), used).count == 1 && used == name.size())
+        return true;
+    return SDL_GetScancodeFromName(name.c_str()) != SDL_SCANCODE_UNKNOWN;
+}
+
+SDL_Keycode keyofname(const std::string& name) {
+    // SDL's key codes of letters are the lower-case ones, whatever case the player wrote.
+    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') return name[0] - 'A' + SDLK_a;
+    return SDL_GetKeyFromName(name.c_str());
 }
 
 } // namespace pw

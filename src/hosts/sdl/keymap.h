@@ -3,6 +3,7 @@
 #include <SDL_keycode.h>
 
 #include <cstdint>
+#include <string>
 
 #include "hosts/common/pckeys.h"
 
@@ -20,5 +21,12 @@ inline pccodes keydowncodes(SDL_Keycode sym, uint16_t mod) {
 inline bool isfullscreentoggle(SDL_Keycode sym, uint16_t mod) {
     return isfullscreentoggle(sdlkeystroke(sym, mod));
 }
+
+// Whether SDL has a key of this name (SDL_GetKeyName's names, any case, or one character).
+// Needs no display, so a key map is checked before a window opens.
+bool knownkeyname(const std::string& name);
+
+// The key of a name on the keyboard's layout; SDLK_UNKNOWN for none. Needs SDL's video.
+SDL_Keycode keyofname(const std::string& name);
 
 } // namespace pw

@@ -24,40 +24,56 @@ namespace {
 
 class windowhost final : public gamehost {
   public:
-    windowhost(const windowsettings& s) : settings(s), clock(s.fps) {}
+    windowhost(const windowsettings& s, keyboard& k) : settings(s), kbd(k), clock(s.fps) {}
     ~windowhost() override;
     bool open(std::string& error);
 
     void framedelay(const screen& scr, speaker& spk) override;
     void sweepdelay(const screen& scr, speaker& spk) override;
-    void pollevents(keyboard& kbd, bool acceptkeys) override;
+    void pollevents(bool acceptkeys) override;
     bool closed() const override { return isclosed; }
     const screen* presented() const override { return pausedone ? pauseimage.get() : nullptr; }
 
   private:
+    enum class pausestate { none, asked, waiting };
+    enum class titletext { none, message, paused, capslock, replay, keys };
+
+    bool makewindow(std::string& error);
+    void onevent(const SDL_Event& e);
     void readevents();
+    void keysduringsweep();
     void onkey(const SDL_KeyboardEvent& k);
+    bool hostkey(const SDL_KeyboardEvent& k);
     void ontext(const char* text);
     void type(const pccodes& c);
+    void waitwhilepaused();
+    void settitle();
     void takesurface();
     void present(const screen& scr);
     void waitfor(speaker& spk);
 
     windowsettings settings;
+    keyboard& kbd;
     gameclock clock;
     pacer pace;
     SDL_Window* window = nullptr;
     SDL_Surface* surface = nullptr;
     bool surfacestale = true;
-    placement place;
-    std::array<uint32_t, 16> colours{};
+    scaler scale;
     std::unique_ptr<screen> shown = std::make_unique<screen>(); // what the window shows now
     std::unique_ptr<screen> pauseimage;
     bool pausedone = false;
     changefinder::rects changes{};
     std::array<SDL_Rect, changefinder::maxrects> updates{};
     std::unique_ptr<sdlaudio> audio;
-    keyboard* kbd = nullptr;
+    std::vector<std::pair<SDL_Keycode, uint8_t>> keymap;
+    std::string maptext;                   // the key map as the title shows it
+    titletext titlesays = titletext::none; // which of its texts the title shows
+    uint64_t titlemessage = 0;             // and for which message
+    std::string message;                   // said in the title for a while, after PrintScreen
+    uint64_t messageuntil = 0;
+    bool capslock = false;
+    pausestate pause = pausestate::none;
     bool acceptkeys = true;
     bool droptext = false;
     bool isclosed = false;
@@ -129,6 +145,48 @@ windowhost::~windowhost() {
     SDL_Quit();
 }
 
+// The window at the largest whole scale whose frame fits the desktop's usable area. The frame
+// (title bar, borders) is known only once a window manager has framed the window, so the
+// window opens at scale 1 and grows when it has.
+bool windowhost::makewindow(std::string& error) {
+    window = SDL_CreateWindow("pixelwall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              screenwidth, screenheight, SDL_WINDOW_RESIZABLE);
+    if (!window) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window, screenwidth, screenheight);
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    SDL_Rect area{0, 0, screenwidth, screenheight};
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0) SDL_GetDisplayBounds(display, &area);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    // A window manager sets the frame soon after the window is shown; without one (a bare X
+    // server, a kiosk) none comes, and the wait gives up after a quarter of a second.
+    for (int i = 0; i < 25; ++i) {
+        SDL_PumpEvents();
+        if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+            top + left + bottom + right > 0)
+            break;
+        SDL_Delay(10);
+    }
+    const int framew = left + right, frameh = top + bottom;
+    const int fits = largestscale(area.w, area.h, framew, frameh);
+    int k = settings.scale == 0 ? fits : settings.scale;
+    if (k > fits) {
+        std::fprintf(stderr,
+                     "pixelwall: --scale %d does not fit the desktop (%dx%d with the window's "
+                     "frame): using %d\n",
+                     k, area.w, area.h, fits);
+        k = fits;
+    }
+    const int w = screenwidth * k, h = screenheight * k;
+    SDL_SetWindowSize(window, w, h);
+    SDL_SetWindowPosition(window, area.x + left + std::max(0, (area.w - w - framew) / 2),
+                          area.y + top + std::max(0, (area.h - h - frameh) / 2));
+    if (fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return true;
+}
+
 bool windowhost::open(std::string& error) {
     // The run's own handlers end it after the current frame; SDL's would only post a quit.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -137,22 +195,16 @@ bool windowhost::open(std::string& error) {
     // costs many times the whole game.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!startvideo(error)) return false;
-    int scale = settings.scale;
-    if (scale == 0) {
-        SDL_Rect area{0, 0, screenwidth, screenheight};
-        if (SDL_GetDisplayUsableBounds(0, &area) != 0) SDL_GetDisplayBounds(0, &area);
-        scale = largestscale(area.w, area.h);
+    for (const auto& [name, code] : settings.keymap) {
+        // A key this keyboard's layout does not have is never pressed.
+        if (const SDL_Keycode key = keyofname(name); key != SDLK_UNKNOWN)
+            keymap.emplace_back(key, code);
+        maptext += (maptext.empty() ? "" : " ") + name + "=";
+        maptext += code > 32 && code < 127 ? std::string(1, static_cast<char>(code))
+                                           : std::to_string(code);
     }
     fullscreen = settings.fullscreen;
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
-    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window = SDL_CreateWindow("pixelwall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              screenwidth * scale, screenheight * scale, flags);
-    if (!window) {
-        error = SDL_GetError();
-        return false;
-    }
-    SDL_SetWindowMinimumSize(window, screenwidth, screenheight);
+    if (!makewindow(error)) return false;
     if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") watchxdisplay();
     takesurface();
     if (!surface) {
@@ -160,6 +212,8 @@ bool windowhost::open(std::string& error) {
         return false;
     }
     SDL_StartTextInput();
+    capslock = (SDL_GetModState() & KMOD_CAPS) != 0;
+    settitle();
     if (settings.keepimage) pauseimage = std::make_unique<screen>();
 
     if (!settings.mute) {
@@ -174,24 +228,69 @@ bool windowhost::open(std::string& error) {
         }
         if (!audio) std::fprintf(stderr, "pixelwall: no sound: %s\n", why.c_str());
     }
+    // The game's time starts now, not when the host was made: opening took a while.
+    pace.resume(0);
     return true;
+}
+
+// The title is the window's status line: the game's keys (and the map), or why the game
+// waits, or where a screenshot went.
+void windowhost::settitle() {
+    // Made again only when what it says changes: readevents calls this every frame, and the
+    // frame loop allocates nothing.
+    const titletext says = !message.empty()            ? titletext::message
+                           : pause != pausestate::none ? titletext::paused
+                           : capslock                  ? titletext::capslock
+                           : !acceptkeys               ? titletext::replay
+                                                       : titletext::keys;
+    if (says == titlesays && (says != titletext::message || messageuntil == titlemessage)) return;
+    titlesays = says;
+    titlemessage = messageuntil;
+    std::string t = "pixelwall · ";
+    switch (says) {
+    case titletext::message:
+        t += message;
+        break;
+    case titletext::paused:
+        t += "paused: press a key to go on";
+        break;
+    case titletext::capslock:
+        t += "Caps Lock is on: the game reads lower-case keys";
+        break;
+    case titletext::replay:
+        t += "replay · Esc ends it";
+        break;
+    case titletext::none:
+    case titletext::keys:
+        t += "j l move · k laser · d a second ball · q quit";
+        if (!maptext.empty()) t += " · map " + maptext;
+        break;
+    }
+    SDL_SetWindowTitle(window, t.c_str());
 }
 
 void windowhost::takesurface() {
     surface = SDL_GetWindowSurface(window);
     surfacestale = false;
     if (!surface) return;
-    place = fitscreen(surface->w, surface->h);
-    for (std::size_t i = 0; i < colours.size(); ++i)
+    std::array<uint32_t, 16> rgb{}, colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        rgb[i] = palette[i] & 0xffffff;
         colours[i] = SDL_MapRGB(surface->format, (palette[i] >> 16) & 0xff,
                                 (palette[i] >> 8) & 0xff, palette[i] & 0xff);
+    }
+    const SDL_PixelFormat& f = *surface->format;
+    const pixelformat packing{f.Rshift, f.Gshift, f.Bshift, f.Rloss, f.Gloss, f.Bloss};
+    scale.place(settings.scaling == scaling::sharp ? fitsharp(surface->w, surface->h)
+                                                   : fitscreen(surface->w, surface->h),
+                rgb, colours, packing);
     // Black borders and the whole screen: nothing of the old surface can be trusted.
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     shown->pixels().fill(0);
     const pixeltarget t{static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w,
                         surface->h, surface->format->BytesPerPixel};
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    drawscaled(shown->pixels(), rect{0, 0, screenwidth, screenheight}, colours, t, place);
+    scale.draw(shown->pixels(), rect{0, 0, screenwidth, screenheight}, t);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurface(window);
 }
@@ -207,13 +306,13 @@ void windowhost::present(const screen& scr) {
     std::size_t m = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const rect& r = changes[i];
-        drawscaled(scr.pixels(), r, colours, t, place);
+        scale.draw(scr.pixels(), r, t);
         for (int y = r.y; y < r.y + r.h; ++y) {
             const std::size_t at = static_cast<std::size_t>(y * screenwidth + r.x);
             std::copy_n(scr.pixels().begin() + static_cast<std::ptrdiff_t>(at), r.w,
                         shown->pixels().begin() + static_cast<std::ptrdiff_t>(at));
         }
-        const rect w = windowrect(r, place, surface->w, surface->h);
+        const rect w = windowrect(r, scale.placed(), surface->w, surface->h);
         if (!w.empty()) updates[m++] = SDL_Rect{w.x, w.y, w.w, w.h};
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -221,23 +320,62 @@ void windowhost::present(const screen& scr) {
 }
 
 void windowhost::type(const pccodes& c) {
-    if (!acceptkeys || !kbd) return;
-    for (uint8_t i = 0; i < c.count; ++i) kbd->type(c.codes[i]);
+    if (!acceptkeys) return;
+    for (uint8_t i = 0; i < c.count; ++i) kbd.type(c.codes[i]);
 }
 
-void windowhost::onkey(const SDL_KeyboardEvent& k) {
+// The keys that are the window's, not the game's: on the PC the Pause and PrintScreen keys
+// never reached a program's keyboard reads either.
+bool windowhost::hostkey(const SDL_KeyboardEvent& k) {
     const SDL_Keycode sym = k.keysym.sym;
-    const uint16_t mod = k.keysym.mod;
-    droptext = false;
-    if (isfullscreentoggle(sym, mod)) {
+    if (isfullscreentoggle(sym, k.keysym.mod)) {
         if (k.repeat == 0) {
             fullscreen = !fullscreen;
             SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
             surfacestale = true;
         }
+        return true;
+    }
+    if (sym == SDLK_PRINTSCREEN) {
+        if (k.repeat == 0 && settings.savescreen) {
+            message = settings.savescreen(*shown);
+            messageuntil = SDL_GetTicks64() + 4000;
+        }
+        return true;
+    }
+    if (sym == SDLK_PAUSE) {
+        if (k.repeat == 0)
+            pause = pause == pausestate::waiting ? pausestate::none : pausestate::asked;
+        return true;
+    }
+    // Watching a replay, the keyboard has nothing to say to the game; Esc ends it.
+    if (!acceptkeys && sym == SDLK_ESCAPE) {
+        isclosed = true;
+        return true;
+    }
+    return false;
+}
+
+void windowhost::onkey(const SDL_KeyboardEvent& k) {
+    droptext = false;
+    capslock = (k.keysym.mod & KMOD_CAPS) != 0;
+    if (hostkey(k)) {
+        droptext = true;
         return;
     }
-    const pccodes c = keydowncodes(sym, mod);
+    // The key that ends a pause only ends it, and its character with it.
+    if (pause == pausestate::waiting) {
+        pause = pausestate::none;
+        droptext = true;
+        return;
+    }
+    for (const auto& [sym, code] : keymap)
+        if (sym == k.keysym.sym) {
+            droptext = true;
+            type(pccodes{1, {code, 0}});
+            return;
+        }
+    const pccodes c = keydowncodes(k.keysym.sym, k.keysym.mod);
     // A key that gave its codes here (Ctrl or Alt with a letter) may still send its letter as
     // text: that text is not a key of its own.
     droptext = c.count > 0;
@@ -256,44 +394,77 @@ void windowhost::ontext(const char* text) {
     }
 }
 
-void windowhost::readevents() {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-        case SDL_QUIT:
+void windowhost::onevent(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        isclosed = true;
+        break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
             isclosed = true;
             break;
-        case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-            case SDL_WINDOWEVENT_CLOSE:
-                isclosed = true;
-                break;
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_EXPOSED:
-            case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_RESTORED:
-                surfacestale = true;
-                break;
-            default:
-                break;
-            }
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            if (settings.autopause && pause == pausestate::none) pause = pausestate::asked;
             break;
-        case SDL_KEYDOWN:
-            onkey(e.key);
-            break;
-        case SDL_TEXTINPUT:
-            ontext(e.text.text);
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+            surfacestale = true;
             break;
         default:
             break;
         }
+        break;
+    case SDL_KEYDOWN:
+        onkey(e.key);
+        break;
+    case SDL_TEXTINPUT:
+        ontext(e.text.text);
+        break;
+    default:
+        break;
     }
 }
 
-void windowhost::pollevents(keyboard& k, bool accept) {
-    kbd = &k;
+void windowhost::readevents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) onevent(e);
+    if (messageuntil != 0 && SDL_GetTicks64() >= messageuntil) {
+        message.clear();
+        messageuntil = 0;
+    }
+    settitle();
+}
+
+// The PC's keyboard kept filling its buffer during the win sweep's busy delays: the keys
+// typed then are read after the sweep, as any others.
+void windowhost::keysduringsweep() {
+    readevents();
+}
+
+// Between frames, so that a paused game is whole: nothing moves, the sound device runs dry
+// into silence, and the window is still redrawn when it is uncovered or resized.
+void windowhost::waitwhilepaused() {
+    if (pause == pausestate::none) return;
+    pause = pausestate::waiting;
+    settitle();
+    while (pause == pausestate::waiting && !isclosed && stopsignal == 0) {
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, 100)) onevent(e);
+        readevents();
+        if (surfacestale) takesurface();
+    }
+    pace.resume(clock.ns());
+    settitle();
+}
+
+void windowhost::pollevents(bool accept) {
     acceptkeys = accept;
     readevents();
+    waitwhilepaused();
 }
 
 // The sound up to the new game time, then the wait for it; events made during the next
@@ -319,7 +490,7 @@ void windowhost::framedelay(const screen& scr, speaker& spk) {
 }
 
 void windowhost::sweepdelay(const screen& scr, speaker& spk) {
-    readevents();
+    keysduringsweep();
     if (!isclosed) present(scr);
     clock.sweepstep();
     waitfor(spk);
@@ -327,8 +498,9 @@ void windowhost::sweepdelay(const screen& scr, speaker& spk) {
 
 } // namespace
 
-std::unique_ptr<gamehost> openwindow(const windowsettings& settings, std::string& error) {
-    auto h = std::make_unique<windowhost>(settings);
+std::unique_ptr<gamehost> openwindow(const windowsettings& settings, keyboard& kbd,
+                                     std::string& error) {
+    auto h = std::make_unique<windowhost>(settings, kbd);
     if (!h->open(error)) return nullptr;
     return h;
 }

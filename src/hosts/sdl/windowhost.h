@@ -1,25 +1,39 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hosts/gamehost.h"
 
 namespace pw {
 
+enum class scaling {
+    sharp,   // the largest 4:3 picture, whole-number blocks with their edges shared out
+    integer, // whole-number scales only, black borders around
+};
+
 struct windowsettings {
     int scale = 0; // 0: the largest that fits the desktop
     bool fullscreen = false;
+    enum scaling scaling = scaling::sharp;
     int fps = 60;
     bool mute = false;
     int volume = 50; // 0 to 100
     bool keepimage = false; // keep the image of each pause, for a screenshot
+    bool autopause = true;  // losing focus or being minimised pauses
+    // Keys that type another code than their own: an SDL key name and the code.
+    std::vector<std::pair<std::string, uint8_t>> keymap;
+    // PrintScreen: saves the screen as presented; returns what the title says about it.
+    std::function<std::string(const screen&)> savescreen;
 };
 
-// The game in a window: its screen at a whole scale, the player's keys as the PC gave them,
-// the speaker on the sound device, and the pace of a fixed frame rate. Returns nullptr and the
-// reason when no window can be opened. Without a sound device the game plays silently, with
-// one line on standard error.
-std::unique_ptr<gamehost> openwindow(const windowsettings& settings, std::string& error);
+// The game in a window: its screen scaled, the player's keys as the PC gave them, typed into
+// kbd, the speaker on the sound device, and the pace of a fixed frame rate. Returns nullptr
+// and the reason when no window can be opened. Without a sound device the game plays silently,
+// with one line on standard error.
+std::unique_ptr<gamehost> openwindow(const windowsettings& settings, keyboard& kbd,
+                                     std::string& error);
 
 } // namespace pw

@@ -16,7 +16,7 @@ constexpr uint64_t slack_ns = 4'000'000;
 
 } // namespace
 
-webhost::webhost(int fps) : clock(fps) {
+webhost::webhost(int fps, keyboard& k) : clock(fps), kbd(k) {
     // The canvas takes bytes R, G, B, A in memory order.
     for (std::size_t i = 0; i < colours.size(); ++i) {
         const uint32_t c = palette[i];
@@ -27,7 +27,7 @@ webhost::webhost(int fps) : clock(fps) {
 
 // A new scale (the page was resized): the whole screen again, into a canvas of the new size.
 void webhost::rescale(const screen& scr, int scale) {
-    place = placement{scale, 0, 0};
+    place = placement{scale, 0, 0, screenwidth * scale, screenheight * scale};
     const int w = screenwidth * scale, h = screenheight * scale;
     const pixeltarget t{reinterpret_cast<uint8_t*>(rgba.get()), w * 4, w, h, 4};
     drawscaled(scr.pixels(), rect{0, 0, screenwidth, screenheight}, colours, t, place);
@@ -67,12 +67,11 @@ void webhost::queue(const pccodes& c) {
     if (npending < pending.size()) pending[npending++] = c;
 }
 
-void webhost::pollevents(keyboard& k, bool accept) {
-    kbd = &k;
+void webhost::pollevents(bool accept) {
     acceptkeys = accept;
     if (acceptkeys)
         for (std::size_t i = 0; i < npending; ++i)
-            for (uint8_t j = 0; j < pending[i].count; ++j) k.type(pending[i].codes[j]);
+            for (uint8_t j = 0; j < pending[i].count; ++j) kbd.type(pending[i].codes[j]);
     npending = 0;
 }
 
@@ -134,7 +133,7 @@ void webhost::framedelay(const screen& scr, speaker& spk) {
 }
 
 void webhost::sweepdelay(const screen& scr, speaker& spk) {
-    if (kbd) pollevents(*kbd, acceptkeys);
+    pollevents(acceptkeys);
     clock.sweepstep();
     waitfor(spk, &scr);
 }

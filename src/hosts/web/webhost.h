@@ -19,11 +19,11 @@ namespace pw {
 // code runs on as it is, suspended in its waits.
 class webhost final : public gamehost {
   public:
-    explicit webhost(int fps);
+    webhost(int fps, keyboard& kbd);
 
     void framedelay(const screen& scr, speaker& spk) override;
     void sweepdelay(const screen& scr, speaker& spk) override;
-    void pollevents(keyboard& kbd, bool acceptkeys) override;
+    void pollevents(bool acceptkeys) override;
     bool closed() const override { return stopping; }
     const screen* presented() const override { return shown.get(); }
 
@@ -54,7 +54,7 @@ class webhost final : public gamehost {
     webaudio audio;
     std::unique_ptr<screen> shown = std::make_unique<screen>(); // what the canvas shows now
     // The canvas's pixels at the page's whole scale (the page blends any remainder), in room
-    // for the largest, taken once: the page's memory has no room to take it twice.
+    // for the largest, taken once.
     static constexpr int maxscale = 4;
     std::unique_ptr<uint32_t[]> rgba{
         new uint32_t[std::size_t{screenwidth} * screenheight * maxscale * maxscale]};
@@ -65,7 +65,7 @@ class webhost final : public gamehost {
 
     std::array<pccodes, 32> pending{};
     std::size_t npending = 0;
-    keyboard* kbd = nullptr;
+    keyboard& kbd;
     bool acceptkeys = true;
     bool stopping = false;
 

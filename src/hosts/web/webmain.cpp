@@ -34,6 +34,7 @@ struct gameplan {
 
 // Whatever the page knows about the game in play, and what it asked for next.
 struct pagestate {
+    std::unique_ptr<platform> pf;
     std::unique_ptr<webhost> host; // the game's, kept after it ended for its last picture
     uint64_t frame = 0;
     demo recording;                             // the game so far, as a demo
@@ -59,7 +60,7 @@ class pageobserver final : public frameobserver {
     void beforeframe(gamestate&, platform& pf, uint64_t frame) override {
         page.frame = frame;
         pwjs_frame(static_cast<double>(frame));
-        h.pollevents(pf.kbd, !plan.replay);
+        h.pollevents(!plan.replay);
         feed.typefor(frame, [&](uint8_t key) { pf.kbd.type(key); });
         watch.take(pf.kbd, [&](uint8_t key) { page.recording.keys.push_back({frame, key}); });
     }
@@ -78,10 +79,14 @@ class pageobserver final : public frameobserver {
 };
 
 void play(const gameplan& plan) {
-    page.host.reset(); // the last game's canvas first: there is room for one
-    page.host = std::make_unique<webhost>(page.fps);
+    // The host types into the game's keyboard, which lives as long as the host. The last game's
+    // canvas goes before the next is taken: the largest takes a third of the page's memory.
+    auto fresh = std::make_unique<platform>();
+    page.host.reset();
+    page.pf = std::move(fresh);
+    platform* pf = page.pf.get();
+    page.host = std::make_unique<webhost>(page.fps, pf->kbd);
     webhost& h = *page.host;
-    auto pf = std::make_unique<platform>();
     pf->hst = &h;
     page.frame = 0;
     page.tracehash = 0xcbf29ce484222325ull;

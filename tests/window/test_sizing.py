@@ -1,0 +1,56 @@
+# SPDX-License-Identifier: MIT
+"""The window opens at the largest whole scale at which it fits the desktop's usable area with
+its frame (title bar, borders); a --scale that cannot fit is reduced, with one line saying so;
+and the window can still be resized."""
+import subprocess
+import sys
+import time
+
+from xvfb import Xvfb, check
+
+binary = sys.argv[1]
+
+# screen, a bottom panel's height, options, the scale expected, whether it was reduced
+cases = [
+    ((1400, 1100), 0, [], 2, False),
+    ((1400, 980), 0, [], 1, False),        # 960 rows fit, but not with the title bar
+    ((1400, 1100), 120, [], 1, False),     # the panel leaves 980
+    ((1400, 980), 0, ["--scale", "2"], 1, True),
+    ((1920, 1080), 40, ["--scale", "3"], 2, True),
+    ((2560, 1440), 0, [], 2, False),
+    ((2560, 1440), 0, ["--scale", "1"], 1, False),
+]
+
+for screen, panel, args, scale, reduced in cases:
+    with Xvfb(*screen, wm=True) as x:
+        keep = x.panel(panel) if panel else None
+        p = subprocess.Popen([binary, "--seed", "1", "--mute", "--no-config", *args],
+                             env=x.env(), stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                             text=True)
+        w = x.findwindow()
+        time.sleep(0.5)
+        left, top, width, height = x.geometry(w)
+        fl, fr, ft, fb = x.numbers("-id", str(w), "_NET_FRAME_EXTENTS")
+        ax, ay, aw, ah = x.numbers("-root", "_NET_WORKAREA")[:4]
+        name = f"{screen} panel {panel} {args or 'default'}"
+        check((width, height) == (640 * scale, 480 * scale),
+              f"{name}: window {width}x{height}, not scale {scale}")
+        check(ft > 0, f"{name}: no frame from the window manager")
+        check(left - fl >= ax and top - ft >= ay and left + width + fr <= ax + aw and
+              top + height + fb <= ay + ah,
+              f"{name}: frame {left - fl},{top - ft} {width + fl + fr}x{height + ft + fb} "
+              f"outside the usable {ax},{ay} {aw}x{ah}")
+        # Still resizable.
+        x.xdotool("windowsize", "--sync", str(w), "900", "700")
+        time.sleep(0.3)
+        check(x.geometry(w)[2:] == (900, 700), f"{name}: cannot be resized")
+        x.closewindow(w)
+        err = p.communicate(timeout=10)[1]
+        check(p.returncode == 0, f"{name}: the run did not end well")
+        lines = err.splitlines()
+        if reduced:
+            check(len(lines) == 1 and f"using {scale}" in lines[0] and args[1] in lines[0],
+                  f"{name}: said {lines}")
+        else:
+            check(lines == [], f"{name}: said {lines}")
+        print(f"ok: {name}: scale {scale}, frame {fl},{fr},{ft},{fb} in {aw}x{ah}")
