@@ -35,7 +35,7 @@ bool demorecorder::open(const std::string& path, bool force, uint16_t seed, std:
     std::fputs(explanation, f);
     std::fwrite(line, 1, formatseed(line, seed), f);
     std::fflush(f);
-    seen = 0;
+    watch.reset();
     used = 0;
     lastwrite = secondsnow();
     return true;
@@ -49,15 +49,10 @@ void demorecorder::writepending() {
 }
 
 void demorecorder::recordnew(const keyboard& kbd, uint64_t frame) {
-    const uint64_t fresh = kbd.entered() - seen;
-    seen = kbd.entered();
-    const int waiting = kbd.waiting();
-    // Keys that came since the last look and are still waiting; none can have been read yet.
-    const int count = fresh < static_cast<uint64_t>(waiting) ? static_cast<int>(fresh) : waiting;
-    for (int i = waiting - count; i < waiting; ++i) {
+    watch.take(kbd, [&](uint8_t key) {
         if (used + demolinesize > pending.size()) writepending();
-        used += formatkey(pending.data() + used, frame, kbd.peek(i));
-    }
+        used += formatkey(pending.data() + used, frame, key);
+    });
     if (used > 0 && secondsnow() != lastwrite) writepending();
 }
 

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "app/keywatch.h"
 #include "app/outputfile.h"
 #include "platform/keyboard.h"
 
@@ -28,8 +29,6 @@ class demorecorder {
     void discard() { out.discard(); }
 
     // At the start of a frame: writes down the keys that entered the buffer since the last look.
-    // They are the newest of those waiting, since the game reads keys only before any of them
-    // can enter within a frame.
     void recordnew(const keyboard& kbd, uint64_t frame);
 
     // Writes the last frame and puts the demo in place; false with the reason on failure.
@@ -39,7 +38,7 @@ class demorecorder {
     void writepending();
 
     outputfile out;
-    uint64_t seen = 0;
+    keywatch watch;
     std::array<char, 4096> pending; // whole lines not yet written
     size_t used = 0;
     std::time_t lastwrite = 0; // the coarse monotonic second of the last write

@@ -15,6 +15,11 @@ class pacer {
     pacer();
     // Sleeps until the deadline of game time at_ns.
     void waituntil(uint64_t at_ns);
+    // How long until the deadline of game time at_ns, 0 when it has passed; after a stall the
+    // deadlines move on first. For a host that cannot sleep in place and waits in steps.
+    uint64_t remaining(uint64_t at_ns);
+    // Moves every later deadline on by ns: the game was paused that long.
+    void hold(uint64_t ns) { origin += ns; }
     // The deadline of game time at_ns on the monotonic clock.
     uint64_t deadline(uint64_t at_ns) const { return origin + at_ns; }
     uint64_t resyncs() const { return moved; }

@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: MIT
+// pixelwall in a web page: the game loop, and what the page asks of it.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/demo.h"
+#include "app/keyscript.h"
+#include "app/keywatch.h"
+#include "app/options.h"
+#include "app/trace.h"
+#include "game/game.h"
+#include "hosts/web/keyevent.h"
+#include "hosts/web/webhost.h"
+
+namespace pw {
+
+namespace {
+
+// One game to play: as the address asked, a demo dropped on the page, or a fresh one.
+struct gameplan {
+    uint16_t seed = 0;
+    std::vector<scriptedkey> keys;
+    uint64_t lastframe = 0; // 0: no limit
+    bool replay = false;
+};
+
+// Whatever the page knows about the game in play, and what it asked for next.
+struct pagestate {
+    std::unique_ptr<platform> pf;
+    std::unique_ptr<webhost> host; // the game's, kept after it ended for its last picture
+    uint64_t frame = 0;
+    demo recording;                             // the game so far, as a demo
+    uint64_t tracehash = 0xcbf29ce484222325ull; // FNV-1a over the trace lines of the frames done
+    std::array<char, tracelinesize> lastline{}; // the trace line of the last frame done
+    std::optional<gameplan> next;
+    std::string text; // handed to the page
+    int fps = 60;
+};
+pagestate page;
+
+void hashline(const char* s, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        page.tracehash ^= static_cast<unsigned char>(s[i]);
+        page.tracehash *= 0x100000001b3ull;
+    }
+}
+
+class pageobserver final : public frameobserver {
+  public:
+    pageobserver(const gameplan& plan, webhost& h) : plan(plan), h(h), feed(plan.keys) {}
+
+    void beforeframe(gamestate&, platform& pf, uint64_t frame) override {
+        page.frame = frame;
+        pwjs_frame(static_cast<double>(frame));
+        h.pollevents(!plan.replay);
+        feed.typefor(frame, [&](uint8_t key) { pf.kbd.type(key); });
+        watch.take(pf.kbd, [&](uint8_t key) { page.recording.keys.push_back({frame, key}); });
+    }
+
+    bool afterframe(const gamestate& g, platform&, uint64_t frame, frameoutcome outcome) override {
+        char* line = page.lastline.data();
+        hashline(line, formattraceline(line, frame, outcome, g));
+        return (plan.lastframe != 0 && frame >= plan.lastframe) || h.closed();
+    }
+
+  private:
+    const gameplan& plan;
+    webhost& h;
+    keyfeed feed;
+    keywatch watch;
+};
+
+void play(const gameplan& plan) {
+    // The host types into the game's keyboard, which lives as long as the host. The last game's
+    // canvas goes before the next is taken: the largest takes a third of the page's memory.
+    auto fresh = std::make_unique<platform>();
+    page.host.reset();
+    page.pf = std::move(fresh);
+    platform* pf = page.pf.get();
+    page.host = std::make_unique<webhost>(page.fps, pf->kbd);
+    webhost& h = *page.host;
+    pf->hst = &h;
+    page.frame = 0;
+    page.tracehash = 0xcbf29ce484222325ull;
+    page.lastline[0] = 0;
+    page.recording = demo{};
+    page.recording.seed = plan.seed;
+    // Room for hours of keys, so that recording them allocates nothing while the game runs.
+    page.recording.keys.reserve(1 << 16);
+    gamestate g;
+    startup(g, *pf, plan.seed);
+    pageobserver obs(plan, h);
+    playgame(g, *pf, obs);
+    pf->spk.nosound();
+    h.silence(pf->spk);
+    if (!page.next) EM_ASM(Module.page.ended());
+    // The canvas keeps the last picture; the next game waits for the page to ask for it.
+    while (!page.next) h.idle();
+}
+
+// As the program seeds a game that names no seed: the low 16 bits of the calendar time.
+uint16_t clockseed() {
+    return static_cast<uint16_t>(std::time(nullptr) & 0xffff);
+}
+
+} // namespace
+
+} // namespace pw
+
+using pw::page;
+
+extern "C" {
+
+// A key went down on the page. Returns 1 for the full-screen toggle, 2 when the game got codes.
+EMSCRIPTEN_KEEPALIVE int pw_key(const char* key, const char* code, int mods) {
+    const pw::keyevent e{
+        key, code, (mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0, (mods & 8) != 0};
+    if (pw::isfullscreentoggle(pw::webkeystroke(e))) return 1;
+    const pw::pccodes c = pw::webkeycodes(e);
+    if (c.count == 0) return 0;
+    if (page.host) page.host->queue(c);
+    return 2;
+}
+
+// Replays a demo's text; 0, or the reason it cannot be read (in pw_text).
+EMSCRIPTEN_KEEPALIVE int pw_replay(const char* text) {
+    pw::demo d;
+    pw::demoerror error;
+    if (!pw::parsedemo(text, d, error)) {
+        page.text = "line " + std::to_string(error.line) + ": " + error.what;
+        return 1;
+    }
+    pw::gameplan plan;
+    plan.seed = d.seed;
+    plan.keys = std::move(d.keys);
+    plan.lastframe = d.lastframe;
+    plan.replay = true;
+    page.next = std::move(plan);
+    if (page.host) page.host->stop();
+    return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void pw_newgame() {
+    pw::gameplan plan;
+    plan.seed = pw::clockseed();
+    page.next = std::move(plan);
+    if (page.host) page.host->stop();
+}
+
+// The game so far as a demo file: every frame up to the one in play, which the picture shows.
+EMSCRIPTEN_KEEPALIVE const char* pw_demo() {
+    pw::demo d = page.recording;
+    d.lastframe = page.frame;
+    page.text = pw::formatdemo(d);
+    return page.text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* pw_text() {
+    return page.text.c_str();
+}
+
+// What the canvas shows, as colour indices, 640 x 480.
+EMSCRIPTEN_KEEPALIVE const uint8_t* pw_shown() {
+    static const pw::screen blank;
+    const pw::screen* s = page.host ? page.host->presented() : nullptr;
+    return (s ? s : &blank)->pixels().data();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* pw_traceline() {
+    return page.lastline.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* pw_tracehash() {
+    char buf[20];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(page.tracehash));
+    page.text = buf;
+    return page.text.c_str();
+}
+
+// The main thread's work per frame, in microseconds: the last pw_costcount() values.
+EMSCRIPTEN_KEEPALIVE int pw_costcount() {
+    if (!page.host) return 0;
+    return static_cast<int>(std::min<uint64_t>(page.host->costsamples(), pw::webhost::costcount));
+}
+EMSCRIPTEN_KEEPALIVE const float* pw_costs() {
+    return page.host ? page.host->costs().data() : nullptr;
+}
+}
+
+int main(int argc, char** argv) {
+    const pw::parsed p = pw::parseoptions(argc, argv);
+    pw::gameplan plan;
+    plan.seed = pw::clockseed();
+    // A bad address plays a fresh game and says what was wrong.
+    if (!p.error.empty()) {
+        std::fprintf(stderr, "pixelwall: %s\n", p.error.c_str());
+    } else {
+        page.fps = p.opt.fps;
+        plan.keys = p.opt.keys;
+        plan.lastframe = p.opt.frames;
+        if (p.opt.seed) plan.seed = *p.opt.seed;
+    }
+    for (;;) {
+        pw::play(plan);
+        plan = std::move(*page.next);
+        page.next.reset();
+    }
+}
