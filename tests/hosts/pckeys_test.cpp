@@ -4,16 +4,14 @@
 #include <vector>
 
 #include "hosts/common/pckeys.h"
+#include "hosts/pccodesof.h"
 
 namespace pw {
 namespace {
 
-pccodes none() {
-    return {};
-}
-pccodes one(int c) {
-    return {1, {static_cast<uint8_t>(c), 0}};
-}
+using test::none;
+using test::one;
+using test::two;
 
 TEST(Text, GivesTheCharacterCodeOfThePc) {
     struct row {

@@ -1,20 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include "hosts/pccodesof.h"
 #include "hosts/web/keyevent.h"
 
 namespace pw {
 namespace {
 
-pccodes none() {
-    return {};
-}
-pccodes one(int c) {
-    return {1, {static_cast<uint8_t>(c), 0}};
-}
-pccodes two(int scan) {
-    return {2, {0, static_cast<uint8_t>(scan)}};
-}
+using test::none;
+using test::one;
+using test::two;
 
 enum : int { shift = 1, ctrl = 2, alt = 4, altgr = 8 };
 

@@ -13,16 +13,17 @@ import http.server
 import os
 import shutil
 import socketserver
-import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
 import unittest
-import zlib
 
 from selenium import webdriver
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
+import indexedpng  # noqa: E402
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
@@ -50,47 +51,9 @@ def wallscript(frames):
 
 
 def readpng(path):
-    """The colour indices of the native screenshot: an 8-bit (or smaller) paletted PNG."""
-    with open(path, "rb") as f:
-        data = f.read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n"
-    pos, idat, info = 8, b"", None
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            info = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    w, h, depth, colour, _, _, interlace = info
-    assert colour == 3 and interlace == 0, info
-    raw = zlib.decompress(idat)
-    stride = (w * depth + 7) // 8
-    out, prev, at = bytearray(), bytearray(stride), 0
-    for _ in range(h):
-        f, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
-        at += 1 + stride
-        for i in range(stride):
-            a = line[i - 1] if i else 0
-            b, c = prev[i], prev[i - 1] if i else 0
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + b) & 255
-            elif f == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        prev = line
-        per = 8 // depth
-        for x in range(w):
-            byte = line[x // per]
-            shift = 8 - depth * (x % per + 1)
-            out.append((byte >> shift) & ((1 << depth) - 1))
-    return bytes(out)
+    """The colour indices of the native screenshot, row after row."""
+    rows, _ = indexedpng.readpng(path)
+    return bytes(v for row in rows for v in row)
 
 
 def native(*args):

@@ -3,20 +3,15 @@
 
 #include <cstring>
 
+#include "hosts/pccodesof.h"
 #include "hosts/sdl/keymap.h"
 
 namespace pw {
 namespace {
 
-pccodes none() {
-    return {};
-}
-pccodes one(int c) {
-    return {1, {static_cast<uint8_t>(c), 0}};
-}
-pccodes two(int scan) {
-    return {2, {0, static_cast<uint8_t>(scan)}};
-}
+using test::none;
+using test::one;
+using test::two;
 
 TEST(KeyDown, GivesWhatGetchGaveOnThePc) {
     struct row {
