@@ -6,7 +6,8 @@ import zlib
 
 def readpng(path):
     """An indexed PNG as rows of palette indices, and its palette as 0xRRGGBB."""
-    data = open(path, "rb").read()
+    with open(path, "rb") as f:
+        data = f.read()
     assert data[:8] == b"\x89PNG\r\n\x1a\n"
     pos, idat, palette = 8, b"", []
     while pos < len(data):
