@@ -236,10 +236,15 @@ int rungame(const options& opt, const hostmaker& makehost) {
     runfiles files;
     const liveguard guard(files);
     if (const int status = openrun(opt, files)) return openfailed(status);
-    // Only now, with every file in order, does a window open. A stop while it opens ends the
-    // run after its first frame.
+    // Only now, with every file in order, does a window open. A stop while it opens waits until
+    // it is open (an interrupted call could make the window fail), and then ends the run after
+    // its first frame.
     auto pf = std::make_unique<platform>();
-    const std::unique_ptr<gamehost> host = makehost(pf->kbd);
+    std::unique_ptr<gamehost> host;
+    {
+        const heldsignals held;
+        host = makehost(pf->kbd);
+    }
     if (!host) return 1;
     return playandfinish(opt, files, *host, *pf);
 }

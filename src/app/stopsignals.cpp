@@ -46,4 +46,15 @@ stopsignals::~stopsignals() {
     for (size_t i = 0; i < std::size(handled); ++i) sigaction(handled[i], &saved[i], nullptr);
 }
 
+heldsignals::heldsignals() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, sig);
+    pthread_sigmask(SIG_BLOCK, &stops, &before);
+}
+
+heldsignals::~heldsignals() {
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
 } // namespace pw

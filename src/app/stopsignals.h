@@ -19,6 +19,20 @@ class stopsignals {
     struct sigaction saved[4];
 };
 
+// For the length of a scope: the stop signals wait, and arrive when it ends. A library that is
+// opening a window or a sound device does not expect its system calls to be interrupted, and
+// can fail instead of retrying; the stop then comes between frames, as any other stop does.
+class heldsignals {
+  public:
+    heldsignals();
+    ~heldsignals();
+    heldsignals(const heldsignals&) = delete;
+    heldsignals& operator=(const heldsignals&) = delete;
+
+  private:
+    sigset_t before;
+};
+
 // The exit status of a run stopped by this signal: 128 + its number, as a shell reports a
 // process that the signal ended.
 inline int stoppedstatus(int signal) {

@@ -29,7 +29,9 @@ TEST(Pacer, KeepsAbsoluteDeadlinesWhateverEachFrameCosts) {
         EXPECT_GE(pacer::now(), t0 + f * 5'000'000);
     }
     const uint64_t late = pacer::now() - (t0 + 100'000'000);
-    EXPECT_LT(late, 4'000'000u); // woke within a few milliseconds of the last deadline
+    // Sleeping for each frame's rest instead of to its deadline would end at least 23 ms late
+    // (the work of 20 frames adds up); a busy machine may wake a sleeper a few ms late once.
+    EXPECT_LT(late, 15'000'000u);
     EXPECT_EQ(p.resyncs(), 0u);
 }
 
