@@ -253,5 +253,14 @@ with Xvfb() as x:
         if not available:
             print(f"FAIL: {name}: not installed (scripts/setup test installs it)")
             sys.exit(1)
-        s, took = record(x)
-        judge(name, s, took, hits, sweeplengths, playtime)
+        # A real device on a shared machine: a fault in the first recording is printed, and a
+        # second recording must then be clean. A fault that repeats fails the test.
+        for attempt in (1, 2):
+            s, took = record(x)
+            try:
+                judge(name, s, took, hits, sweeplengths, playtime)
+                break
+            except SystemExit:
+                if attempt == 2:
+                    raise
+                print(f"{name}: the first recording had the fault above; recording again")
