@@ -85,6 +85,8 @@ with Xvfb(1600, 1200, wm=True) as x:
         check(("paused" in title) == pauses, f"{name}: title '{title}'")
         pausedat = time.monotonic()
         if pause is not minimise:
+            # The other window may still be settling on the screen when the title changes.
+            time.sleep(0.3)
             still = x.capture(w)
             if pauses:
                 time.sleep(1.0)
