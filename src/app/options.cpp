@@ -229,7 +229,8 @@ std::string settingsfile(const options& o) {
     if (o.noconfig) return {};
     if (!o.config.empty()) return o.config;
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    // The base directory specification ignores a relative path here.
+    // A relative XDG_CONFIG_HOME would name another file in each folder the game starts from:
+    // it is passed over, as other programs on the desktop pass it over.
     if (xdg && xdg[0] == '/') return std::string(xdg) + "/pixelwall/pixelwall.conf";
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/') return std::string(home) + "/.config/pixelwall/pixelwall.conf";

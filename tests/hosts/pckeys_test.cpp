@@ -57,7 +57,7 @@ TEST(Text, ALongTextGivesEveryCharacterInOrder) {
 
 TEST(KeyMap, PairsOfNameAndCode) {
     struct row {
-        const char* spec;
+        const char* text;
         std::vector<std::pair<std::string, int>> want; // empty: a fault
         const char* says;
     };
@@ -83,17 +83,17 @@ TEST(KeyMap, PairsOfNameAndCode) {
     for (const row& r : table) {
         std::vector<mappedkey> got;
         std::string error;
-        const bool ok = parsekeymap(r.spec, got, error);
+        const bool ok = parsekeymap(r.text, got, error);
         if (std::string(r.says).empty()) {
-            ASSERT_TRUE(ok) << r.spec << ": " << error;
-            ASSERT_EQ(got.size(), r.want.size()) << r.spec;
+            ASSERT_TRUE(ok) << r.text << ": " << error;
+            ASSERT_EQ(got.size(), r.want.size()) << r.text;
             for (std::size_t i = 0; i < got.size(); ++i) {
-                EXPECT_EQ(got[i].name, r.want[i].first) << r.spec;
-                EXPECT_EQ(got[i].code, r.want[i].second) << r.spec;
+                EXPECT_EQ(got[i].name, r.want[i].first) << r.text;
+                EXPECT_EQ(got[i].code, r.want[i].second) << r.text;
             }
         } else {
-            EXPECT_FALSE(ok) << r.spec;
-            EXPECT_NE(error.find(r.says), std::string::npos) << r.spec << ": " << error;
+            EXPECT_FALSE(ok) << r.text;
+            EXPECT_NE(error.find(r.says), std::string::npos) << r.text << ": " << error;
         }
     }
 }

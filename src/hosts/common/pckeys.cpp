@@ -149,17 +149,17 @@ std::string quoted(std::string_view text, std::string_view rest) {
 }
 } // namespace
 
-bool parsekeymap(std::string_view spec, std::vector<mappedkey>& out, std::string& error) {
-    if (spec == "arrows") spec = arrowsmap;
+bool parsekeymap(std::string_view text, std::vector<mappedkey>& out, std::string& error) {
+    if (text == "arrows") text = arrowsmap;
     out.clear();
-    if (spec.empty()) {
+    if (text.empty()) {
         error = "an empty key map";
         return false;
     }
-    while (!spec.empty()) {
-        const std::size_t comma = spec.find(',');
-        const std::string_view pair = spec.substr(0, comma);
-        spec = comma == std::string_view::npos ? std::string_view() : spec.substr(comma + 1);
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        const std::string_view pair = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
         const std::size_t eq = pair.rfind('=');
         if (eq == std::string_view::npos || eq == 0 || eq + 1 == pair.size()) {
             error = quoted(pair, " is not KEY=CODE");

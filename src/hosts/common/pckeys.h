@@ -79,6 +79,6 @@ inline constexpr std::string_view arrowsmap = "Left=j,Right=l,Up=k,Space=k";
 // is one character, which stands for itself, or a code from 0 to 255 in two or more digits
 // (so "5" is the digit and "05" the code 5). The names are the host's to check. Returns false
 // and the fault when the text is not a key map.
-bool parsekeymap(std::string_view spec, std::vector<mappedkey>& out, std::string& error);
+bool parsekeymap(std::string_view text, std::vector<mappedkey>& out, std::string& error);
 
 } // namespace pw
