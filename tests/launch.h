@@ -29,6 +29,7 @@ struct launch {
     std::string program = PIXELWALL_BINARY;
     int in = -1, out = -1, err = -1; // descriptors for the standard streams; -1: /dev/null
     std::vector<std::string> env;    // NAME=VALUE in place of this process's NAME
+    std::vector<std::string> unset;  // NAMEs of this process's environment it does not get
     std::string cwd;                 // the folder it starts in; empty: this process's
 };
 
@@ -45,6 +46,7 @@ inline pid_t start(const launch& l) {
         bool replaced = false;
         for (const auto& mine : l.env)
             replaced |= kv.substr(0, kv.find('=') + 1) == mine.substr(0, mine.find('=') + 1);
+        for (const auto& name : l.unset) replaced |= kv.rfind(name + "=", 0) == 0;
         if (!replaced) envstore.push_back(kv);
     }
     envstore.insert(envstore.end(), l.env.begin(), l.env.end());

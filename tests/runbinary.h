@@ -2,11 +2,8 @@
 #pragma once
 // Runs the built pixelwall program, for tests of the command line.
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,8 +11,7 @@
 #include <vector>
 
 #include "helpers.h"
-
-extern char** environ;
+#include "launch.h"
 
 namespace pw::test {
 
@@ -40,46 +36,21 @@ inline runresult runpixelwall(const std::vector<std::string>& args,
                               const std::vector<std::string>& set = {}) {
     const auto dir = scratchdir("run");
     const auto outp = dir / "out", errp = dir / "err";
-    std::vector<std::string> argstore{PIXELWALL_BINARY};
-    argstore.insert(argstore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argstore) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envstore;
-    for (char** e = environ; *e; ++e) {
-        const std::string kv = *e;
-        bool drop = false;
-        for (const auto& u : unset) drop |= kv.rfind(u + "=", 0) == 0;
-        for (const auto& s : set) drop |= kv.rfind(s.substr(0, s.find('=') + 1), 0) == 0;
-        if (!drop) envstore.push_back(kv);
-    }
-    envstore.insert(envstore.end(), set.begin(), set.end());
+    launch l;
+    l.args = args;
+    l.unset = unset;
+    l.env = set;
     // The player's own settings file has no say in a test, unless the test gives one.
     bool ownconfig = false;
     for (const auto& s : set) ownconfig |= s.rfind("XDG_CONFIG_HOME=", 0) == 0;
-    if (!ownconfig) {
-        std::erase_if(envstore, [](const std::string& kv) {
-            return kv.rfind("XDG_CONFIG_HOME=", 0) == 0;
-        });
-        envstore.push_back("XDG_CONFIG_HOME=" + dir.string());
-    }
-    std::vector<char*> envp;
-    for (auto& e : envstore) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, outp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, errp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
+    if (!ownconfig) l.env.push_back("XDG_CONFIG_HOME=" + dir.string());
+    l.out = ::open(outp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    l.err = ::open(errp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     runresult r;
-    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) == 0) {
-        int ws = 0;
-        waitpid(pid, &ws, 0);
-        r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
-    }
-    posix_spawn_file_actions_destroy(&fa);
+    if (const pid_t pid = start(l); pid > 0)
+        r.status = waitfor(pid, std::chrono::minutes(10)).status;
+    ::close(l.out);
+    ::close(l.err);
     r.out = slurp(outp);
     r.err = slurp(errp);
     std::filesystem::remove_all(dir);
