@@ -27,6 +27,16 @@ def start(x, folder):
                             stderr=subprocess.PIPE, text=True)
 
 
+def ended(p, how):
+    """The run's exit status and what it said; a run still going 10 s later fails the test."""
+    try:
+        status = p.wait(10)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        check(False, f"{how}: still running 10 s later")
+    return status, p.stderr.read()
+
+
 def checkplaced(how, folder, status, expected):
     names = sorted(os.listdir(folder))
     check(names == ["r.demo", "s.png", "t.jsonl"], f"{how}: the folder holds {names}")
@@ -52,12 +62,7 @@ with tempfile.TemporaryDirectory() as folder, Xvfb() as x:
         time.sleep(0.001)
     shown = x.xdotool("search", "--name", "^pixelwall$").stdout.strip()
     p.send_signal(signal.SIGTERM)
-    try:
-        status = p.wait(10)
-    except subprocess.TimeoutExpired:
-        p.kill()
-        check(False, "SIGTERM while opening: still running 10 s later")
-    err = p.stderr.read()
+    status, err = ended(p, "SIGTERM while opening")
     frames = checkplaced("SIGTERM while opening", folder, status, 143)
     print(f"ok: SIGTERM {'after' if shown else 'before'} the window showed: status 143, "
           f"{frames} frame(s), files in place: {err.strip()}")
@@ -74,12 +79,7 @@ with tempfile.TemporaryDirectory() as folder:
     time.sleep(1.0)
     x.proc.kill()
     x.proc.wait()
-    try:
-        status = p.wait(10)
-    except subprocess.TimeoutExpired:
-        p.kill()
-        check(False, "X server killed: the game is still running 10 s later")
-    err = p.stderr.read()
+    status, err = ended(p, "X server killed")
     check("the X display went away" in err, f"X server killed: it said {err!r}")
     frames = checkplaced("X server killed", folder, status, 1)
     check(frames > 10, f"X server killed: only {frames} frames were traced")
