@@ -2,9 +2,9 @@
 #include "app/run.h"
 
 #include <cstdio>
-#include <ctime>
 #include <memory>
 
+#include "app/clockseed.h"
 #include "app/demo.h"
 #include "app/demorecorder.h"
 #include "app/outputfile.h"
@@ -225,10 +225,6 @@ int openfailed(int status) {
 }
 
 } // namespace
-
-uint16_t clockseed() {
-    return static_cast<uint16_t>(std::time(nullptr) & 0xffff);
-}
 
 // The handlers come first: a signal that arrives once any file has been made finds them there.
 int rungame(const options& opt, const hostmaker& makehost) {

@@ -23,7 +23,4 @@ int rungame(const options& opt, const hostmaker& makehost);
 // The same on a host that the caller owns (tests, benchmarks).
 int rungame(const options& opt, gamehost& h);
 
-// The seed the game uses when none is given: the low 16 bits of the calendar time.
-uint16_t clockseed();
-
 } // namespace pw

@@ -76,6 +76,13 @@ std::size_t changefinder::find(const screen::pixels_t& now, const screen::pixels
     return n;
 }
 
+void copyrect(const screen::pixels_t& from, screen::pixels_t& to, const rect& r) {
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const auto at = static_cast<std::ptrdiff_t>(y * screenwidth + r.x);
+        std::copy_n(from.begin() + at, r.w, to.begin() + at);
+    }
+}
+
 rect windowrect(const rect& r, const placement& p, int windoww, int windowh) {
     // Every window pixel that shows any part of the rectangle, the shared ones at its edges too.
     const auto first = [](int at, int size, int screensize) { return at * size / screensize; };

@@ -50,6 +50,10 @@ class changefinder {
                             rects& out);
 };
 
+// Copies a rectangle of one screen image into another: a host keeps the image it shows, so
+// that the next frame's changes are found against it.
+void copyrect(const screen::pixels_t& from, screen::pixels_t& to, const rect& r);
+
 // A window's pixels as the host can write them.
 struct pixeltarget {
     uint8_t* pixels = nullptr;

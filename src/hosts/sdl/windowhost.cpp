@@ -307,11 +307,7 @@ void windowhost::present(const screen& scr) {
     for (std::size_t i = 0; i < n; ++i) {
         const rect& r = changes[i];
         scale.draw(scr.pixels(), r, t);
-        for (int y = r.y; y < r.y + r.h; ++y) {
-            const std::size_t at = static_cast<std::size_t>(y * screenwidth + r.x);
-            std::copy_n(scr.pixels().begin() + static_cast<std::ptrdiff_t>(at), r.w,
-                        shown->pixels().begin() + static_cast<std::ptrdiff_t>(at));
-        }
+        copyrect(scr.pixels(), shown->pixels(), r);
         const rect w = windowrect(r, scale.placed(), surface->w, surface->h);
         if (!w.empty()) updates[m++] = SDL_Rect{w.x, w.y, w.w, w.h};
     }

@@ -50,10 +50,7 @@ void webhost::present(const screen& scr) {
     for (std::size_t i = 0; i < n; ++i) {
         const rect& r = changes[i];
         drawscaled(scr.pixels(), r, colours, t, place);
-        for (int y = r.y; y < r.y + r.h; ++y) {
-            const auto at = static_cast<std::ptrdiff_t>(y * screenwidth + r.x);
-            std::copy_n(scr.pixels().begin() + at, r.w, shown->pixels().begin() + at);
-        }
+        copyrect(scr.pixels(), shown->pixels(), r);
         const rect c = windowrect(r, place, w, h);
         uploads[4 * i] = c.x;
         uploads[4 * i + 1] = c.y;

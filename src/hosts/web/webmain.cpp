@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/clockseed.h"
 #include "app/demo.h"
 #include "app/keyscript.h"
 #include "app/keywatch.h"
@@ -104,11 +104,6 @@ void play(const gameplan& plan) {
     if (!page.next) EM_ASM(Module.page.ended());
     // The canvas keeps the last picture; the next game waits for the page to ask for it.
     while (!page.next) h.idle();
-}
-
-// As the program seeds a game that names no seed: the low 16 bits of the calendar time.
-uint16_t clockseed() {
-    return static_cast<uint16_t>(std::time(nullptr) & 0xffff);
 }
 
 } // namespace
