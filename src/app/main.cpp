@@ -42,7 +42,7 @@ std::unique_ptr<pw::gamehost> makewindow(const pw::options& opt, pw::keyboard& k
     w.volume = opt.volume;
     w.keepimage = !opt.screenshot.empty();
     w.autopause = opt.autopause;
-    for (const pw::mappedkey& k : opt.keymap) w.keymap.emplace_back(k.name, k.code);
+    w.keymap = opt.keymap;
     w.savescreen = savescreen;
     std::string error;
     if (auto h = pw::openwindow(w, kbd, error)) return h;

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "app/options.h"
 #include "app/screenshot.h"
 
 namespace pw {
@@ -31,8 +32,8 @@ std::string env(const char* name) {
 // XDG_PICTURES_DIR="$HOME/Pictures" as xdg-user-dirs writes it: read here rather than by
 // running the shell script that sources the file, so that nothing in it is ever run.
 std::string userdirsentry(const std::string& home) {
-    std::string config = env("XDG_CONFIG_HOME");
-    if (config.empty() || config[0] != '/') config = home + "/.config";
+    const std::string config = configfolder();
+    if (config.empty()) return {};
     std::ifstream in(config + "/user-dirs.dirs");
     std::string line;
     const std::string key = "XDG_PICTURES_DIR=\"";

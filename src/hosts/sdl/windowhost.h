@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/pckeys.h"
 #include "hosts/gamehost.h"
 
 namespace pw {
@@ -23,8 +24,8 @@ struct windowsettings {
     int volume = 50; // 0 to 100
     bool keepimage = false; // keep the image of each pause, for a screenshot
     bool autopause = true;  // losing focus or being minimised pauses
-    // Keys that type another code than their own: an SDL key name and the code.
-    std::vector<std::pair<std::string, uint8_t>> keymap;
+    // Keys that type another code than their own, by SDL's key names.
+    std::vector<mappedkey> keymap;
     // PrintScreen: saves the screen as presented; returns what the title says about it.
     std::function<std::string(const screen&)> savescreen;
 };
