@@ -49,14 +49,6 @@ bool fromcode(std::string_view code, keystroke& k) {
     return false;
 }
 
-// A character the key types: one code point, not a named key such as "Shift" or "F1".
-bool onecharacter(std::string_view key) {
-    if (key.empty()) return false;
-    const auto lead = static_cast<unsigned char>(key[0]);
-    const std::size_t len = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    return key.size() == len;
-}
-
 } // namespace
 
 keystroke webkeystroke(const keyevent& e) {
@@ -105,11 +97,13 @@ pccodes webkeycodes(const keyevent& e) {
     // Ctrl or the left Alt with a key that has no code of its own types nothing, as a window
     // gets no text for it; AltGr is how most layouts type their characters.
     if ((e.ctrl || e.alt) && !e.altgr) return {};
-    if (!onecharacter(e.key)) return {};
+    // A character the key types is one code point, not a name such as "Shift" or "F1".
+    if (e.key.empty() || e.key.size() > 4) return {};
     std::array<char, 5> text{};
     for (std::size_t i = 0; i < e.key.size(); ++i) text[i] = e.key[i];
     std::size_t used = 0;
-    return textcodes(text.data(), used);
+    const pccodes typed = textcodes(text.data(), used);
+    return used == e.key.size() ? typed : pccodes{};
 }
 
 } // namespace pw
