@@ -28,12 +28,6 @@ tonerenderer::tonerenderer(int samplerate, uint32_t margin_us, int vol)
       shortest(static_cast<double>(shortest_us) * samplerate / 1e6), volume(vol),
       wave(samplerate, fullamplitude), gain(gainof(vol)) {}
 
-void tonerenderer::post(const speaker::event* events, std::size_t n, uint64_t until_us) {
-    for (std::size_t i = 0; i < n; ++i)
-        if (!queue.push(events[i])) lostcount.fetch_add(1, std::memory_order_relaxed);
-    horizon.store(std::max<uint64_t>(until_us, 1), std::memory_order_release);
-}
-
 void tonerenderer::post(const speaker& spk, uint64_t until_us) {
     for (std::size_t i = 0; i < spk.pending(); ++i)
         if (!queue.push(spk.at(i))) lostcount.fetch_add(1, std::memory_order_relaxed);

@@ -40,7 +40,6 @@ class tonerenderer {
     // The game's thread: the speaker's changes since its last drain, and the time until_us up
     // to which the game has now posted everything. Does not drain the speaker.
     void post(const speaker& spk, uint64_t until_us);
-    void post(const speaker::event* events, std::size_t n, uint64_t until_us);
     // 0 to 100; a change glides over a few milliseconds, so it makes no click.
     void setvolume(int volume);
 
