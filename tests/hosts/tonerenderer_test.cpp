@@ -20,7 +20,8 @@ double ms(std::size_t samples) {
 
 // A game and a device on one time line. The game runs in frames of 1/60 s and posts, at the end
 // of each, what it played with the time up to which it has played; the device, whose clock runs
-// `skew` off the game's, takes chunks of 10 ms.
+// `skew` off the game's, takes chunks of 10 ms, or of the sizes `chunks` names in turn (each of
+// at least 10 ms less the first's).
 struct playground {
     explicit playground(double skew = 0, int volume = tonerenderer::defaultvolume)
         : skew(skew), audio(rate, margin, volume) {}
@@ -29,18 +30,23 @@ struct playground {
     tonerenderer audio;
     speaker spk;
     std::vector<int16_t> s;
-    std::size_t chunk = 480;
+    std::vector<std::size_t> chunks{480};
+    std::size_t taken = 0;
     uint64_t posted = 0;
 
     // The device's chunks that start before game time us, and the game's frames that end
     // before each of them.
+    // A device that keeps its buffer at one level asks for each chunk when the samples before
+    // its end less 10 ms have played: for even chunks, at the chunk's start.
     void deviceupto(double us) {
         for (;;) {
-            const double now = double(s.size()) * 1e6 / (rate * (1 + skew));
+            const std::size_t chunk = chunks[taken % chunks.size()];
+            const double now = double(s.size() + chunk - 480) * 1e6 / (rate * (1 + skew));
             if (now >= us) return;
             const auto horizon = static_cast<uint64_t>((std::floor(now / frame) + 1) * frame);
             if (horizon > posted) post(horizon);
             const std::size_t at = s.size();
+            ++taken;
             s.resize(at + chunk);
             audio.render(s.data() + at, chunk);
         }
@@ -214,8 +220,18 @@ TEST(ToneRenderer, VolumeScalesTheWaveAndGlidesWithoutAClick) {
 // come whole, at its pitch, with no sample lost or doubled inside it, and the lead must stay
 // within a few milliseconds of its target once the mapping has found the drift.
 TEST(ToneRenderer, FollowsADeviceClockRunningFastOrSlowWithoutACut) {
-    for (double skew : {0.005, -0.005}) {
+    struct row {
+        double skew;
+        std::vector<std::size_t> chunks;
+    };
+    // A sound card's callback takes even chunks; a sound server asks for what it has room for,
+    // which need not be the same each time.
+    for (const row& r :
+         {row{0.005, {480}}, row{-0.005, {480}}, row{0.005, {480, 720, 240, 960, 120, 360}},
+          row{-0.005, {480, 720, 240, 960, 120, 360}}}) {
+        const double skew = r.skew;
         playground t(skew);
+        t.chunks = r.chunks;
         uint64_t now = 0, frames = 0, hits = 0;
         int64_t leastlead = INT64_MAX, mostlead = INT64_MIN;
         uint32_t seed = 12345;

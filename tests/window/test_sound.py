@@ -15,6 +15,7 @@ import sys
 import tempfile
 import time
 
+from pulseserver import PulseAudio
 from xvfb import Xvfb, check
 
 binary = sys.argv[1]
@@ -27,46 +28,6 @@ SWEEP_S = 1.8  # 1200 steps of 1.5 ms
 # Steering back and forth and firing: seed 5 then clears three walls in the minute.
 KEYS = " ".join(f"{f}:{k}" for f, k in zip(range(1, FRAMES, 100), "lkjklkjklkjkl" * 3))
 THRESHOLD = 600  # of the default amplitude, 6000
-
-
-def pulseaudio():
-    """A PulseAudio daemon with a null sink, on a socket and in folders of its own; yields the
-    environment for its clients and a recorder of the sink's monitor."""
-    runtime = os.path.join(tmp, "pulse-runtime")
-    home = os.path.join(tmp, "pulse-home")
-    os.makedirs(runtime, mode=0o700)
-    os.makedirs(home)
-    socket = os.path.join(runtime, "native")
-    config = os.path.join(tmp, "pulse.pa")
-    with open(config, "w") as f:
-        # Without norewinds, the null sink of PulseAudio 16 that rewinds after a client's
-        # underrun goes on taking that client's samples at two thirds of real time.
-        f.write("load-module module-null-sink sink_name=pixelwall rate=48000 channels=1 "
-                "norewinds=1\n"
-                "set-default-sink pixelwall\n"
-                f"load-module module-native-protocol-unix auth-anonymous=1 socket={socket}\n")
-    env = {k: v for k, v in os.environ.items() if not k.startswith("PULSE_")}
-    env.update(XDG_RUNTIME_DIR=runtime, HOME=home, PULSE_SERVER=f"unix:{socket}")
-    daemon = subprocess.Popen(
-        ["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "-F", config,
-         "--log-target=stderr", "--log-level=error"],
-        env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-        stderr=open(os.path.join(tmp, "pulse.log"), "w"))
-    deadline = time.monotonic() + 15
-    while subprocess.run(["pactl", "info"], env=env, capture_output=True).returncode != 0:
-        check(daemon.poll() is None and time.monotonic() < deadline,
-              "PulseAudio did not start: " + open(os.path.join(tmp, "pulse.log")).read())
-        time.sleep(0.1)
-    return daemon, env
-
-
-def stop(p):
-    p.terminate()
-    try:
-        p.wait(5)
-    except subprocess.TimeoutExpired:
-        p.kill()
-        p.wait()
 
 
 def play(x, env):
@@ -87,19 +48,15 @@ def readraw(path):
 
 
 def record_pulseaudio(x):
-    daemon, env = pulseaudio()
     raw = os.path.join(tmp, "pulse.raw")
-    try:
-        with open(raw, "wb") as out:
-            rec = subprocess.Popen(["parec", "-d", "pixelwall.monitor", "--rate=48000",
-                                    "--channels=1", "--format=s16le", "--raw"],
-                                   env=env, stdout=out, stdin=subprocess.DEVNULL)
-            time.sleep(0.5)
-            play(x, dict(SDL_AUDIODRIVER="pulseaudio", **env))
-            time.sleep(0.5)
-            stop(rec)
-    finally:
-        stop(daemon)
+    with PulseAudio(tempfile.mkdtemp(dir=tmp)) as server, open(raw, "wb") as out:
+        rec = subprocess.Popen(["parec", "-d", "pixelwall.monitor", "--rate=48000",
+                                "--channels=1", "--format=s16le", "--raw"],
+                               env=server.env, stdout=out, stdin=subprocess.DEVNULL)
+        time.sleep(0.5)
+        play(x, dict(SDL_AUDIODRIVER="pulseaudio", **server.env))
+        time.sleep(0.5)
+        server.stop(rec)
     return readraw(raw), None
 
 

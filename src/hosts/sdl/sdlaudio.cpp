@@ -3,11 +3,10 @@
 
 #include <SDL.h>
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <cstdlib>
 #include <string_view>
+
+#include "hosts/common/audiothread.h"
 
 namespace pw {
 
@@ -60,13 +59,8 @@ sdlaudio::~sdlaudio() {
 void SDLCALL sdlaudio::pull(void* self, Uint8* stream, int len) {
     auto* a = static_cast<sdlaudio*>(self);
     if (!a->prioritised) {
-        // The device's thread at a real-time priority where the system allows it, as the sound
-        // server's own threads are: on a busy machine a late wake-up of this thread is the one
-        // gap the device can still make. Where it is not allowed nothing changes.
         a->prioritised = true;
-        sched_param p{};
-        p.sched_priority = 5;
-        pthread_setschedparam(pthread_self(), SCHED_RR, &p);
+        raiseaudiopriority();
     }
     a->synth->render(reinterpret_cast<int16_t*>(stream),
                      static_cast<std::size_t>(len) / sizeof(int16_t));

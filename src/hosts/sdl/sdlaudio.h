@@ -6,14 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "hosts/common/tonerenderer.h"
+#include "hosts/common/sounddevice.h"
 
 namespace pw {
 
-// The speaker on the default audio device, whatever SDL drives (PulseAudio, PipeWire, ALSA, the
-// disk writer): the game's thread posts the speaker's changes, and the device's own callback
-// makes the sound from them.
-class sdlaudio {
+// The speaker on the default audio device, whatever SDL drives (ALSA, PipeWire, the disk writer,
+// PulseAudio where it is not spoken to directly): the device's own callback makes the sound.
+class sdlaudio : public sounddevice {
   public:
     static constexpr int samplerate = 48000;
 
@@ -23,20 +22,15 @@ class sdlaudio {
     // there is none.
     static std::unique_ptr<sdlaudio> open(int volume, std::string& error);
     // Lets a tone that still sounds finish, for a moment at most, then closes the device.
-    ~sdlaudio();
+    ~sdlaudio() override;
     sdlaudio(const sdlaudio&) = delete;
     sdlaudio& operator=(const sdlaudio&) = delete;
-
-    // The speaker's events since its last drain, and the game time up to which all is posted.
-    void play(const speaker& spk, uint64_t until_us) { synth->post(spk, until_us); }
-    const tonerenderer& renderer() const { return *synth; }
 
   private:
     sdlaudio() = default;
     static void SDLCALL pull(void* self, Uint8* stream, int len);
 
     SDL_AudioDeviceID device = 0;
-    std::unique_ptr<tonerenderer> synth;
     bool prioritised = false; // the device's thread only
 };
 

@@ -13,7 +13,7 @@
 #include "hosts/common/pacer.h"
 #include "hosts/common/scaler.h"
 #include "hosts/sdl/keymap.h"
-#include "hosts/sdl/sdlaudio.h"
+#include "hosts/sdl/opensound.h"
 #include "hosts/sdl/xdisplay.h"
 #include "hosts/stopsignal.h"
 #include "platform/palette.h"
@@ -65,7 +65,7 @@ class windowhost final : public gamehost {
     bool pausedone = false;
     changefinder::rects changes{};
     std::array<SDL_Rect, changefinder::maxrects> updates{};
-    std::unique_ptr<sdlaudio> audio;
+    std::unique_ptr<sounddevice> audio;
     std::vector<std::pair<SDL_Keycode, uint8_t>> keymap;
     std::string maptext;                   // the key map as the title shows it
     titletext titlesays = titletext::none; // which of its texts the title shows
@@ -220,11 +220,7 @@ bool windowhost::open(std::string& error) {
         std::string why;
         {
             quietstderr quiet;
-            sdlaudio::beforeinit();
-            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-                why = SDL_GetError();
-            else
-                audio = sdlaudio::open(settings.volume, why);
+            audio = opensound(settings.volume, why);
         }
         if (!audio) std::fprintf(stderr, "pixelwall: no sound: %s\n", why.c_str());
     }

@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: MIT
+#include "hosts/pulse/pulsesound.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "hosts/common/audiothread.h"
+
+namespace pw {
+
+namespace {
+
+// Room for the game's frame work and for the scheduling of two threads on a busy machine.
+constexpr uint32_t margin_us = 5000;
+// A server that takes the connection but never answers must not hold up the game.
+constexpr pa_usec_t answer_us = 2000000;
+const char* const appid = "io.github.pixelwall.pixelwall";
+
+} // namespace
+
+std::unique_ptr<pulsesound> pulsesound::open(int volume, std::string& error, bool& hung) {
+    std::unique_ptr<pulsesound> a(new pulsesound());
+    a->synth = std::make_unique<tonerenderer>(samplerate, margin_us, volume);
+    hung = false;
+    if (!a->connect(error, hung)) return nullptr;
+    return a;
+}
+
+template <class F> bool pulsesound::waitfor(F ready, pa_usec_t timeout) {
+    timedout = false;
+    pa_time_event* deadline =
+        pa_context_rttime_new(context, pa_rtclock_now() + timeout, &ondeadline, this);
+    while (!ready() && !timedout) pa_threaded_mainloop_wait(loop);
+    if (deadline) pa_threaded_mainloop_get_api(loop)->time_free(deadline);
+    return ready();
+}
+
+bool pulsesound::connect(std::string& error, bool& hung) {
+    loop = pa_threaded_mainloop_new();
+    if (!loop) {
+        error = "PulseAudio: cannot make its main loop";
+        return false;
+    }
+    pa_proplist* props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "pixelwall");
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, appid);
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, appid);
+    context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop), "pixelwall", props);
+    pa_proplist_free(props);
+    if (!context) {
+        error = "PulseAudio: cannot make a context";
+        return false;
+    }
+    pa_context_set_state_callback(
+        context, [](pa_context*, void* self) { onstate(self); }, this);
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+        pa_threaded_mainloop_start(loop) < 0) {
+        error = std::string("PulseAudio: ") + pa_strerror(pa_context_errno(context));
+        return false;
+    }
+
+    pa_threaded_mainloop_lock(loop);
+    const bool answered = waitfor(
+        [this] {
+            const pa_context_state_t s = pa_context_get_state(context);
+            return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
+        },
+        answer_us);
+    bool ok = answered && pa_context_get_state(context) == PA_CONTEXT_READY;
+    bool streamanswered = true;
+    if (ok) {
+        const pa_sample_spec spec{PA_SAMPLE_S16NE, samplerate, 1};
+        stream = pa_stream_new(context, "PC speaker", &spec, nullptr);
+        ok = stream != nullptr;
+        if (ok) {
+            pa_stream_set_state_callback(
+                stream, [](pa_stream*, void* self) { onstate(self); }, this);
+            pa_stream_set_write_callback(stream, &onwrite, this);
+            // The server sizes its own buffers so that all it holds is the latency asked for
+            // (unless the player's PULSE_LATENCY_MSEC says otherwise), and asks for a chunk
+            // at a time.
+            pa_buffer_attr attr{};
+            attr.maxlength = static_cast<uint32_t>(-1);
+            attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(latency_us, &spec));
+            attr.prebuf = static_cast<uint32_t>(-1);
+            attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(chunk_us, &spec));
+            attr.fragsize = static_cast<uint32_t>(-1);
+            ok = pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY,
+                                            nullptr, nullptr) == 0 &&
+                 (streamanswered = waitfor(
+                      [this] {
+                          const pa_stream_state_t s = pa_stream_get_state(stream);
+                          return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
+                      },
+                      answer_us)) &&
+                 pa_stream_get_state(stream) == PA_STREAM_READY;
+        }
+    }
+    if (ok)
+        running = true;
+    else if (!answered || !streamanswered) {
+        hung = true;
+        error = "PulseAudio: the sound server did not answer";
+    } else
+        error = std::string("PulseAudio: ") + pa_strerror(pa_context_errno(context));
+    pa_threaded_mainloop_unlock(loop);
+    return ok;
+}
+
+pulsesound::~pulsesound() {
+    if (loop) {
+        pa_threaded_mainloop_lock(loop);
+        const bool playing = running && stream && pa_stream_get_state(stream) == PA_STREAM_READY;
+        pa_threaded_mainloop_unlock(loop);
+        if (playing) {
+            for (int i = 0; i < 60 && !synth->stats().quiet; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // What the server holds still plays: the end of the last tone is in it.
+            pa_threaded_mainloop_lock(loop);
+            running = false;
+            pa_operation* drain = pa_stream_drain(
+                stream,
+                [](pa_stream*, int, void* self) {
+                    pa_threaded_mainloop_signal(static_cast<pulsesound*>(self)->loop, 0);
+                },
+                this);
+            if (drain) {
+                waitfor([drain] { return pa_operation_get_state(drain) != PA_OPERATION_RUNNING; },
+                        4 * latency_us);
+                pa_operation_unref(drain);
+            }
+            pa_threaded_mainloop_unlock(loop);
+        }
+        pa_threaded_mainloop_stop(loop);
+    }
+    // The loop's thread is gone: nothing else touches the stream and the context now.
+    if (stream) {
+        pa_stream_disconnect(stream);
+        pa_stream_unref(stream);
+    }
+    if (context) {
+        pa_context_disconnect(context);
+        pa_context_unref(context);
+    }
+    if (loop) pa_threaded_mainloop_free(loop);
+}
+
+// The server's request for samples, on the loop's thread: rendered straight into its buffer.
+void pulsesound::onwrite(pa_stream* s, std::size_t bytes, void* self) {
+    auto* a = static_cast<pulsesound*>(self);
+    if (!a->prioritised) {
+        a->prioritised = true;
+        raiseaudiopriority();
+    }
+    while (bytes >= sizeof(int16_t)) {
+        void* data = nullptr;
+        std::size_t n = bytes;
+        if (pa_stream_begin_write(s, &data, &n) < 0 || !data) return;
+        n = std::min(n, bytes) / sizeof(int16_t);
+        if (n == 0) {
+            pa_stream_cancel_write(s);
+            return;
+        }
+        a->synth->render(static_cast<int16_t*>(data), n);
+        pa_stream_write(s, data, n * sizeof(int16_t), nullptr, 0, PA_SEEK_RELATIVE);
+        bytes -= n * sizeof(int16_t);
+    }
+}
+
+// A change of the connection's or the stream's state: whoever waits looks again. A failure
+// after opening (the server went away) leaves the game silent, and says so once.
+void pulsesound::onstate(void* self) {
+    auto* a = static_cast<pulsesound*>(self);
+    const bool failed = !PA_CONTEXT_IS_GOOD(pa_context_get_state(a->context)) ||
+                        (a->stream && !PA_STREAM_IS_GOOD(pa_stream_get_state(a->stream)));
+    if (failed && a->running) {
+        a->running = false;
+        std::fprintf(stderr, "pixelwall: sound stopped: PulseAudio: %s\n",
+                     pa_strerror(pa_context_errno(a->context)));
+    }
+    pa_threaded_mainloop_signal(a->loop, 0);
+}
+
+void pulsesound::ondeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+    auto* a = static_cast<pulsesound*>(self);
+    a->timedout = true;
+    pa_threaded_mainloop_signal(a->loop, 0);
+}
+
+} // namespace pw

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+#include <pulse/pulseaudio.h>
+
+#include <memory>
+#include <string>
+
+#include "hosts/common/sounddevice.h"
+
+namespace pw {
+
+// The speaker through a PulseAudio server (PipeWire's included) spoken to directly: one thread
+// of libpulse's, woken only when the server asks for samples, renders them straight into the
+// server's buffer. Through SDL the same sound took two threads and several wake-ups a chunk,
+// more than the whole game costs.
+class pulsesound : public sounddevice {
+  public:
+    static constexpr int samplerate = 48000;
+    // What the server is asked to hold, from a sample written to its sound: room for a late
+    // wake-up of the device's thread on a busy machine, and a chunk of 10 ms between wake-ups.
+    static constexpr uint32_t latency_us = 40000;
+    static constexpr uint32_t chunk_us = 10000;
+
+    // Connects to the server the environment names (PULSE_SERVER, or the user's own), never
+    // starting one; nullptr and the reason if there is none, or if it does not answer in time
+    // (then `hung`: whatever else speaks to it would wait on it too).
+    static std::unique_ptr<pulsesound> open(int volume, std::string& error, bool& hung);
+    ~pulsesound() override;
+    pulsesound(const pulsesound&) = delete;
+    pulsesound& operator=(const pulsesound&) = delete;
+
+  private:
+    pulsesound() = default;
+    bool connect(std::string& error, bool& hung);
+    // Waits, holding the loop's lock, until ready() or a deadline; false at the deadline.
+    template <class F> bool waitfor(F ready, pa_usec_t timeout);
+
+    static void onwrite(pa_stream* s, std::size_t bytes, void* self);
+    static void onstate(void* self);
+    static void ondeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
+
+    pa_threaded_mainloop* loop = nullptr;
+    pa_context* context = nullptr;
+    pa_stream* stream = nullptr;
+    bool timedout = false;    // under the loop's lock
+    bool running = false;     // under the loop's lock: opened, so a failure now is a loss
+    bool prioritised = false; // the device's thread only
+};
+
+} // namespace pw
