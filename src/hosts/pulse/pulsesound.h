@@ -18,7 +18,7 @@ class pulsesound : public sounddevice {
     static constexpr int samplerate = 48000;
     // What the server is asked to hold, from a sample written to its sound: room for a late
     // wake-up of the device's thread on a busy machine, and a chunk of 10 ms between wake-ups.
-    static constexpr uint32_t latency_us = 40000;
+    static constexpr uint32_t latency_us = 30000;
     static constexpr uint32_t chunk_us = 10000;
 
     // Connects to the server the environment names (PULSE_SERVER, or the user's own), never
