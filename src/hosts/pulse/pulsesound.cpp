@@ -134,12 +134,17 @@ pulsesound::~pulsesound() {
         }
         pa_threaded_mainloop_stop(loop);
     }
-    // The loop's thread is gone: nothing else touches the stream and the context now.
+    // The loop's thread is gone: nothing else touches the stream and the context now, and
+    // no callback may look at them while they go.
     if (stream) {
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_set_write_callback(stream, nullptr, nullptr);
         pa_stream_disconnect(stream);
         pa_stream_unref(stream);
+        stream = nullptr;
     }
     if (context) {
+        pa_context_set_state_callback(context, nullptr, nullptr);
         pa_context_disconnect(context);
         pa_context_unref(context);
     }
