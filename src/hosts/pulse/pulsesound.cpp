@@ -61,51 +61,49 @@ bool pulsesound::connect(std::string& error, bool& hung) {
     }
 
     pa_threaded_mainloop_lock(loop);
-    const bool answered = waitfor(
+    running = reach(hung) && openstream(hung);
+    if (!running)
+        error = hung ? "PulseAudio: the sound server did not answer"
+                     : std::string("PulseAudio: ") + pa_strerror(pa_context_errno(context));
+    pa_threaded_mainloop_unlock(loop);
+    return running;
+}
+
+bool pulsesound::reach(bool& hung) {
+    hung = !waitfor(
         [this] {
             const pa_context_state_t s = pa_context_get_state(context);
             return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
         },
         answer_us);
-    bool ok = answered && pa_context_get_state(context) == PA_CONTEXT_READY;
-    bool streamanswered = true;
-    if (ok) {
-        const pa_sample_spec spec{PA_SAMPLE_S16NE, samplerate, 1};
-        stream = pa_stream_new(context, "PC speaker", &spec, nullptr);
-        ok = stream != nullptr;
-        if (ok) {
-            pa_stream_set_state_callback(
-                stream, [](pa_stream*, void* self) { onstate(self); }, this);
-            pa_stream_set_write_callback(stream, &onwrite, this);
-            // The server sizes its own buffers so that all it holds is the latency asked for
-            // (unless the player's PULSE_LATENCY_MSEC says otherwise), and asks for a chunk
-            // at a time.
-            pa_buffer_attr attr{};
-            attr.maxlength = static_cast<uint32_t>(-1);
-            attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(latency_us, &spec));
-            attr.prebuf = static_cast<uint32_t>(-1);
-            attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(chunk_us, &spec));
-            attr.fragsize = static_cast<uint32_t>(-1);
-            ok = pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY,
-                                            nullptr, nullptr) == 0 &&
-                 (streamanswered = waitfor(
-                      [this] {
-                          const pa_stream_state_t s = pa_stream_get_state(stream);
-                          return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
-                      },
-                      answer_us)) &&
-                 pa_stream_get_state(stream) == PA_STREAM_READY;
-        }
-    }
-    if (ok)
-        running = true;
-    else if (!answered || !streamanswered) {
-        hung = true;
-        error = "PulseAudio: the sound server did not answer";
-    } else
-        error = std::string("PulseAudio: ") + pa_strerror(pa_context_errno(context));
-    pa_threaded_mainloop_unlock(loop);
-    return ok;
+    return pa_context_get_state(context) == PA_CONTEXT_READY;
+}
+
+bool pulsesound::openstream(bool& hung) {
+    const pa_sample_spec spec{PA_SAMPLE_S16NE, samplerate, 1};
+    stream = pa_stream_new(context, "PC speaker", &spec, nullptr);
+    if (!stream) return false;
+    pa_stream_set_state_callback(
+        stream, [](pa_stream*, void* self) { onstate(self); }, this);
+    pa_stream_set_write_callback(stream, &onwrite, this);
+    // The server sizes its own buffers so that all it holds is the latency asked for (unless
+    // the player's PULSE_LATENCY_MSEC says otherwise), and asks for a chunk at a time.
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(latency_us, &spec));
+    attr.prebuf = static_cast<uint32_t>(-1);
+    attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(chunk_us, &spec));
+    attr.fragsize = static_cast<uint32_t>(-1);
+    if (pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
+                                   nullptr) != 0)
+        return false;
+    hung = !waitfor(
+        [this] {
+            const pa_stream_state_t s = pa_stream_get_state(stream);
+            return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
+        },
+        answer_us);
+    return pa_stream_get_state(stream) == PA_STREAM_READY;
 }
 
 pulsesound::~pulsesound() {

@@ -32,6 +32,10 @@ class pulsesound : public sounddevice {
   private:
     pulsesound() = default;
     bool connect(std::string& error, bool& hung);
+    // Under the loop's lock: the connection made, then the stream; false if either failed,
+    // with hung set if it was for want of an answer.
+    bool reach(bool& hung);
+    bool openstream(bool& hung);
     // Waits, holding the loop's lock, until ready() or a deadline; false at the deadline.
     template <class F> bool waitfor(F ready, pa_usec_t timeout);
 
