@@ -80,8 +80,8 @@ bool pulsesound::reach(bool& hung) {
 }
 
 bool pulsesound::openstream(bool& hung) {
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, samplerate, 1};
-    stream = pa_stream_new(context, "PC speaker", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_S16NE, samplerate, 1};
+    stream = pa_stream_new(context, "PC speaker", &format, nullptr);
     if (!stream) return false;
     pa_stream_set_state_callback(
         stream, [](pa_stream*, void* self) { onstate(self); }, this);
@@ -90,9 +90,9 @@ bool pulsesound::openstream(bool& hung) {
     // the player's PULSE_LATENCY_MSEC says otherwise), and asks for a chunk at a time.
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(latency_us, &spec));
+    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(latency_us, &format));
     attr.prebuf = static_cast<uint32_t>(-1);
-    attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(chunk_us, &spec));
+    attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(chunk_us, &format));
     attr.fragsize = static_cast<uint32_t>(-1);
     if (pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
                                    nullptr) != 0)
