@@ -48,14 +48,17 @@ class PulseAudio:
     def __exit__(self, *exc):
         self.stop()
 
-    def stop(self, p=None):
-        """Ends the daemon, or another process of the test's."""
-        p = p or self.daemon
-        if p is None or p.poll() is not None:
-            return
-        p.terminate()
-        try:
-            p.wait(5)
-        except subprocess.TimeoutExpired:
-            p.kill()
-            p.wait()
+    def stop(self):
+        stop(self.daemon)
+
+
+def stop(p):
+    """Ends a process of the test's, if it still runs."""
+    if p is None or p.poll() is not None:
+        return
+    p.terminate()
+    try:
+        p.wait(5)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.wait()

@@ -15,7 +15,7 @@ import sys
 import tempfile
 import time
 
-from pulseserver import PulseAudio
+from pulseserver import PulseAudio, stop
 from xvfb import Xvfb, check
 
 binary = sys.argv[1]
@@ -56,7 +56,7 @@ def record_pulseaudio(x):
         time.sleep(0.5)
         play(x, dict(SDL_AUDIODRIVER="pulseaudio", **server.env))
         time.sleep(0.5)
-        server.stop(rec)
+        stop(rec)
     return readraw(raw), None
 
 

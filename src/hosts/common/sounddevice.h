@@ -1,17 +1,26 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+#include <pthread.h>
+#include <sched.h>
+
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 #include "hosts/common/tonerenderer.h"
 
 namespace pw {
 
 // An audio device that makes the speaker's sound: the game's thread posts the speaker's changes
-// to the renderer, and the device's own thread pulls the samples from it. Closing lets a tone
-// that still sounds finish, for a moment at most.
+// to the renderer, and the device's own thread pulls the samples from it.
 class sounddevice {
   public:
+    static constexpr int samplerate = 48000;
+    // Room for the game's frame work and for the scheduling of two threads on a busy machine.
+    static constexpr uint32_t margin_us = 5000;
+
     virtual ~sounddevice() = default;
 
     // The speaker's events since its last drain, and the game time up to which all is posted.
@@ -19,7 +28,31 @@ class sounddevice {
     const tonerenderer& renderer() const { return *synth; }
 
   protected:
+    explicit sounddevice(int volume)
+        : synth(std::make_unique<tonerenderer>(samplerate, margin_us, volume)) {}
+
+    // The device's thread: the next n samples. The first call puts the thread at a real-time
+    // priority where the system allows it, as the sound server's own threads are: on a busy
+    // machine a late wake-up of this thread is the one gap the device can still make. Where it
+    // is not allowed nothing changes.
+    void pull(int16_t* out, std::size_t n) {
+        if (!prioritised) {
+            prioritised = true;
+            sched_param p{};
+            p.sched_priority = 5;
+            pthread_setschedparam(pthread_self(), SCHED_RR, &p);
+        }
+        synth->render(out, n);
+    }
+    // Before closing: lets a tone that still sounds finish, for a moment at most.
+    void letfinish() const {
+        for (int i = 0; i < 60 && !synth->stats().quiet; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+  private:
     std::unique_ptr<tonerenderer> synth;
+    bool prioritised = false; // the device's thread only
 };
 
 } // namespace pw

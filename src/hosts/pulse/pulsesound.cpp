@@ -1,18 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "hosts/pulse/pulsesound.h"
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
-
-#include "hosts/common/audiothread.h"
 
 namespace pw {
 
 namespace {
 
-// Room for the game's frame work and for the scheduling of two threads on a busy machine.
-constexpr uint32_t margin_us = 5000;
 // A server that takes the connection but never answers must not hold up the game.
 constexpr pa_usec_t answer_us = 2000000;
 const char* const appid = "io.github.pixelwall.pixelwall";
@@ -20,8 +14,7 @@ const char* const appid = "io.github.pixelwall.pixelwall";
 } // namespace
 
 std::unique_ptr<pulsesound> pulsesound::open(int volume, std::string& error, bool& hung) {
-    std::unique_ptr<pulsesound> a(new pulsesound());
-    a->synth = std::make_unique<tonerenderer>(samplerate, margin_us, volume);
+    std::unique_ptr<pulsesound> a(new pulsesound(volume));
     hung = false;
     if (!a->connect(error, hung)) return nullptr;
     return a;
@@ -112,8 +105,7 @@ pulsesound::~pulsesound() {
         const bool playing = running && stream && pa_stream_get_state(stream) == PA_STREAM_READY;
         pa_threaded_mainloop_unlock(loop);
         if (playing) {
-            for (int i = 0; i < 60 && !synth->stats().quiet; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            letfinish();
             // What the server holds still plays: the end of the last tone is in it.
             pa_threaded_mainloop_lock(loop);
             running = false;
@@ -152,10 +144,6 @@ pulsesound::~pulsesound() {
 // The server's request for samples, on the loop's thread: rendered straight into its buffer.
 void pulsesound::onwrite(pa_stream* s, std::size_t bytes, void* self) {
     auto* a = static_cast<pulsesound*>(self);
-    if (!a->prioritised) {
-        a->prioritised = true;
-        raiseaudiopriority();
-    }
     while (bytes >= sizeof(int16_t)) {
         void* data = nullptr;
         std::size_t n = bytes;
@@ -165,7 +153,7 @@ void pulsesound::onwrite(pa_stream* s, std::size_t bytes, void* self) {
             pa_stream_cancel_write(s);
             return;
         }
-        a->synth->render(static_cast<int16_t*>(data), n);
+        a->pull(static_cast<int16_t*>(data), n);
         pa_stream_write(s, data, n * sizeof(int16_t), nullptr, 0, PA_SEEK_RELATIVE);
         bytes -= n * sizeof(int16_t);
     }

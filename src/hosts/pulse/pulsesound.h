@@ -15,7 +15,6 @@ namespace pw {
 // more than the whole game costs.
 class pulsesound : public sounddevice {
   public:
-    static constexpr int samplerate = 48000;
     // What the server is asked to hold, from a sample written to its sound: room for a late
     // wake-up of the device's thread on a busy machine, and a chunk of 10 ms between wake-ups.
     static constexpr uint32_t latency_us = 30000;
@@ -30,7 +29,7 @@ class pulsesound : public sounddevice {
     pulsesound& operator=(const pulsesound&) = delete;
 
   private:
-    pulsesound() = default;
+    explicit pulsesound(int volume) : sounddevice(volume) {}
     bool connect(std::string& error, bool& hung);
     // Under the loop's lock: the connection made, then the stream; false if either failed,
     // with hung set if it was for want of an answer.
@@ -46,9 +45,8 @@ class pulsesound : public sounddevice {
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
-    bool timedout = false;    // under the loop's lock
-    bool running = false;     // under the loop's lock: opened, so a failure now is a loss
-    bool prioritised = false; // the device's thread only
+    bool timedout = false; // under the loop's lock
+    bool running = false;  // under the loop's lock: opened, so a failure now is a loss
 };
 
 } // namespace pw

@@ -6,16 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "hosts/common/audiothread.h"
-
 namespace pw {
-
-namespace {
-
-// Room for the game's frame work and for the scheduling of two threads on a busy machine.
-constexpr uint32_t margin_us = 5000;
-
-} // namespace
 
 void sdlaudio::beforeinit() {
     // SDL asks PulseAudio for a buffer of one chunk, which a busy machine cannot always refill
@@ -25,7 +16,7 @@ void sdlaudio::beforeinit() {
 }
 
 std::unique_ptr<sdlaudio> sdlaudio::open(int volume, std::string& error) {
-    std::unique_ptr<sdlaudio> a(new sdlaudio());
+    std::unique_ptr<sdlaudio> a(new sdlaudio(volume));
     const char* driver = SDL_GetCurrentAudioDriver();
     // The disk writer keeps time by sleeping a chunk's length in whole milliseconds, and each
     // sleep overruns a little: a long chunk makes that a small part of it. A sound card gets
@@ -36,7 +27,7 @@ std::unique_ptr<sdlaudio> sdlaudio::open(int volume, std::string& error) {
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = disk ? 4800 : 480;
-    want.callback = &sdlaudio::pull;
+    want.callback = &sdlaudio::callback;
     want.userdata = a.get();
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts for the device, and the callback gets what was asked.
@@ -45,25 +36,19 @@ std::unique_ptr<sdlaudio> sdlaudio::open(int volume, std::string& error) {
         error = SDL_GetError();
         return nullptr;
     }
-    a->synth = std::make_unique<tonerenderer>(samplerate, margin_us, volume);
     SDL_PauseAudioDevice(a->device, 0);
     return a;
 }
 
 sdlaudio::~sdlaudio() {
     if (!device) return;
-    for (int i = 0; i < 60 && !synth->stats().quiet; ++i) SDL_Delay(5);
+    letfinish();
     SDL_CloseAudioDevice(device);
 }
 
-void SDLCALL sdlaudio::pull(void* self, Uint8* stream, int len) {
-    auto* a = static_cast<sdlaudio*>(self);
-    if (!a->prioritised) {
-        a->prioritised = true;
-        raiseaudiopriority();
-    }
-    a->synth->render(reinterpret_cast<int16_t*>(stream),
-                     static_cast<std::size_t>(len) / sizeof(int16_t));
+void SDLCALL sdlaudio::callback(void* self, Uint8* stream, int len) {
+    static_cast<sdlaudio*>(self)->pull(reinterpret_cast<int16_t*>(stream),
+                                       static_cast<std::size_t>(len) / sizeof(int16_t));
 }
 
 } // namespace pw

@@ -14,8 +14,6 @@ namespace pw {
 // PulseAudio where it is not spoken to directly): the device's own callback makes the sound.
 class sdlaudio : public sounddevice {
   public:
-    static constexpr int samplerate = 48000;
-
     // Settings for the sound server; before SDL's audio subsystem is initialised.
     static void beforeinit();
     // Opens the device (the audio subsystem must be initialised); nullptr and the reason if
@@ -27,11 +25,10 @@ class sdlaudio : public sounddevice {
     sdlaudio& operator=(const sdlaudio&) = delete;
 
   private:
-    sdlaudio() = default;
-    static void SDLCALL pull(void* self, Uint8* stream, int len);
+    explicit sdlaudio(int volume) : sounddevice(volume) {}
+    static void SDLCALL callback(void* self, Uint8* stream, int len);
 
     SDL_AudioDeviceID device = 0;
-    bool prioritised = false; // the device's thread only
 };
 
 } // namespace pw
