@@ -55,11 +55,14 @@ bool outputfile::opentemp(std::string& why) {
     sink.fd = fd;
     if (target.what == outputtarget::kind::regular) {
         // The file keeps its owner where the user may give it (root, or a group of theirs),
-        // then its mode; until then the temporary file is private.
+        // then its mode; until then the temporary file is private. Where the owner cannot be
+        // given (a file system without owners, a group the user has left) the file is the
+        // user's, as a file made new would be: that is no reason to fail the run.
+        [[maybe_unused]] int given = 0;
         if (geteuid() == 0) {
-            (void)fchown(fd, target.st.st_uid, target.st.st_gid);
+            given = fchown(fd, target.st.st_uid, target.st.st_gid);
         } else if (target.st.st_gid != getegid()) {
-            (void)fchown(fd, static_cast<uid_t>(-1), target.st.st_gid);
+            given = fchown(fd, static_cast<uid_t>(-1), target.st.st_gid);
         }
         fchmod(fd, target.st.st_mode & 0777);
     } else {
