@@ -12,7 +12,7 @@
 #include "app/settings.h"
 #include "hosts/headless/headless.h"
 #ifdef PIXELWALL_HAVE_WINDOW
-#include "hosts/sdl/keymap.h"
+#include "hosts/sdl/sdlkeys.h"
 #include "hosts/sdl/windowhost.h"
 #endif
 
@@ -36,7 +36,7 @@ std::unique_ptr<pw::gamehost> makewindow(const pw::options& opt, pw::keyboard& k
     pw::windowsettings w;
     w.scale = opt.scale;
     w.fullscreen = opt.fullscreen;
-    w.scaling = opt.scaling == pw::scalemode::sharp ? pw::scaling::sharp : pw::scaling::integer;
+    w.scaling = opt.scaling;
     w.fps = opt.fps;
     w.mute = opt.mute;
     w.volume = opt.volume;

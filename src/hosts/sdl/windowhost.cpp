@@ -3,20 +3,19 @@
 
 #include <SDL.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
 #include "hosts/common/pacer.h"
-#include "hosts/common/scaler.h"
-#include "hosts/sdl/keymap.h"
-#include "hosts/sdl/opensound.h"
+#include "hosts/common/presenter.h"
+#include "hosts/endrun.h"
+#include "hosts/sdl/keyrouter.h"
+#include "hosts/sdl/quietstderr.h"
+#include "hosts/sdl/surfacetarget.h"
+#include "hosts/sdl/videostart.h"
+#include "hosts/sdl/windowtitle.h"
 #include "hosts/sdl/xdisplay.h"
-#include "hosts/stopsignal.h"
-#include "platform/palette.h"
+#include "hosts/sound/opensound.h"
 
 namespace pw {
 
@@ -24,7 +23,8 @@ namespace {
 
 class windowhost final : public gamehost {
   public:
-    windowhost(const windowsettings& s, keyboard& k) : settings(s), kbd(k), clock(s.fps) {}
+    windowhost(const windowsettings& s, keyboard& k)
+        : settings(s), clock(s.fps), keys(k), title(s.keymap) {}
     ~windowhost() override;
     bool open(std::string& error);
 
@@ -36,107 +36,31 @@ class windowhost final : public gamehost {
 
   private:
     enum class pausestate { none, asked, waiting };
-    enum class titletext { none, message, paused, capslock, replay, keys };
 
-    bool makewindow(std::string& error);
     void onevent(const SDL_Event& e);
-    void readevents();
-    void keysduringsweep();
     void onkey(const SDL_KeyboardEvent& k);
-    bool hostkey(const SDL_KeyboardEvent& k);
-    void ontext(const char* text);
-    void type(const pccodes& c);
+    void readevents();
     void waitwhilepaused();
     void settitle();
     void takesurface();
     void present(const screen& scr);
-    void waitfor(speaker& spk);
+    void waitforgametime(speaker& spk);
 
     windowsettings settings;
-    keyboard& kbd;
     gameclock clock;
     pacer pace;
     SDL_Window* window = nullptr;
-    SDL_Surface* surface = nullptr;
+    surfacetarget surface;
     bool surfacestale = true;
-    scaler scale;
-    std::unique_ptr<screen> shown = std::make_unique<screen>(); // what the window shows now
+    presenter picture;
     std::unique_ptr<screen> pauseimage;
     bool pausedone = false;
-    changefinder::rects changes{};
-    std::array<SDL_Rect, changefinder::maxrects> updates{};
     std::unique_ptr<sounddevice> audio;
-    std::vector<std::pair<SDL_Keycode, uint8_t>> keymap;
-    std::string maptext;                   // the key map as the title shows it
-    titletext titlesays = titletext::none; // which of its texts the title shows
-    uint64_t titlemessage = 0;             // and for which message
-    std::string message;                   // said in the title for a while, after PrintScreen
-    uint64_t messageuntil = 0;
-    bool capslock = false;
+    keyrouter keys;
+    windowtitle title;
     pausestate pause = pausestate::none;
-    bool acceptkeys = true;
-    bool droptext = false;
     bool isclosed = false;
     bool fullscreen = false;
-};
-
-// SDL falls back on drivers that show nothing (offscreen, dummy) when there is no display; a
-// player would see nothing and hear the game play blind. So unless SDL_VIDEODRIVER names one,
-// only the drivers of real displays are tried, and each only when its display is announced
-// (the Wayland library prints its own complaints when it is not).
-bool startvideo(std::string& error) {
-    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
-    if (chosen && *chosen) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-        error = SDL_GetError();
-        return false;
-    }
-    const char* display = SDL_getenv("DISPLAY");
-    const bool x11 = display != nullptr && *display != '\0';
-    const char* waylanddisplay = SDL_getenv("WAYLAND_DISPLAY");
-    const bool wayland = waylanddisplay != nullptr && *waylanddisplay != '\0';
-    error.clear();
-    for (const char* driver : {"x11", "wayland", "KMSDRM"}) {
-        if (std::string_view(driver) == "x11" && !x11) continue;
-        if (std::string_view(driver) == "wayland" && !wayland) continue;
-        // Over an empty SDL_VIDEODRIVER too, with which SDL would pick a driver itself.
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-        error += error.empty() ? "" : "; ";
-        if (std::string_view(driver) == "x11")
-            error += "cannot reach the X display '" + std::string(SDL_getenv("DISPLAY")) + "'";
-        else
-            error += SDL_GetError();
-    }
-    if (!x11 && !wayland)
-        error = display ? "no display (DISPLAY is set but empty; " + error + ")"
-                        : "no display (DISPLAY and WAYLAND_DISPLAY are not set; " + error + ")";
-    return false;
-}
-
-// The audio libraries report a missing device at length on standard error; the game says it in
-// one line of its own.
-class quietstderr {
-  public:
-    quietstderr() {
-        std::fflush(stderr);
-        saved = dup(2);
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, 2);
-            close(null);
-        }
-    }
-    ~quietstderr() {
-        if (saved < 0) return;
-        dup2(saved, 2);
-        close(saved);
-    }
-    quietstderr(const quietstderr&) = delete;
-    quietstderr& operator=(const quietstderr&) = delete;
-
-  private:
-    int saved = -1;
 };
 
 windowhost::~windowhost() {
@@ -145,74 +69,19 @@ windowhost::~windowhost() {
     SDL_Quit();
 }
 
-// The window at the largest whole scale whose frame fits the desktop's usable area. The frame
-// (title bar, borders) is known only once a window manager has framed the window, so the
-// window opens at scale 1 and grows when it has.
-bool windowhost::makewindow(std::string& error) {
-    window = SDL_CreateWindow("pixelwall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              screenwidth, screenheight, SDL_WINDOW_RESIZABLE);
-    if (!window) {
-        error = SDL_GetError();
-        return false;
-    }
-    SDL_SetWindowMinimumSize(window, screenwidth, screenheight);
-    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
-    SDL_Rect area{0, 0, screenwidth, screenheight};
-    if (SDL_GetDisplayUsableBounds(display, &area) != 0) SDL_GetDisplayBounds(display, &area);
-    int top = 0, left = 0, bottom = 0, right = 0;
-    // A window manager sets the frame soon after the window is shown; without one (a bare X
-    // server, a kiosk) none comes, and the wait gives up after a quarter of a second.
-    for (int i = 0; i < 25; ++i) {
-        SDL_PumpEvents();
-        if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
-            top + left + bottom + right > 0)
-            break;
-        SDL_Delay(10);
-    }
-    const int framew = left + right, frameh = top + bottom;
-    const int fits = largestscale(area.w, area.h, framew, frameh);
-    int k = settings.scale == 0 ? fits : settings.scale;
-    if (k > fits) {
-        std::fprintf(stderr,
-                     "pixelwall: --scale %d does not fit the desktop (%dx%d with the window's "
-                     "frame): using %d\n",
-                     k, area.w, area.h, fits);
-        k = fits;
-    }
-    const int w = screenwidth * k, h = screenheight * k;
-    SDL_SetWindowSize(window, w, h);
-    SDL_SetWindowPosition(window, area.x + left + std::max(0, (area.w - w - framew) / 2),
-                          area.y + top + std::max(0, (area.h - h - frameh) / 2));
-    if (fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    return true;
-}
-
 bool windowhost::open(std::string& error) {
-    // The run's own handlers end it after the current frame; SDL's would only post a quit.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The window's surface is written by us and sent as changed rectangles; left to itself SDL
-    // may put an OpenGL renderer behind it, which on a display without a GPU (software GL)
-    // costs many times the whole game.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!startvideo(error)) return false;
-    for (const auto& [name, code] : settings.keymap) {
-        // A key this keyboard's layout does not have is never pressed.
-        if (const SDL_Keycode key = keyofname(name); key != SDLK_UNKNOWN)
-            keymap.emplace_back(key, code);
-        maptext += (maptext.empty() ? "" : " ") + name + "=";
-        maptext += code > 32 && code < 127 ? std::string(1, static_cast<char>(code))
-                                           : std::to_string(code);
-    }
+    keys.start(settings.keymap);
     fullscreen = settings.fullscreen;
-    if (!makewindow(error)) return false;
+    window = makewindow(settings.scale, fullscreen, error);
+    if (!window) return false;
     if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") watchxdisplay();
     takesurface();
-    if (!surface) {
+    if (surfacestale) {
         error = SDL_GetError();
         return false;
     }
     SDL_StartTextInput();
-    capslock = (SDL_GetModState() & KMOD_CAPS) != 0;
     settitle();
     if (settings.keepimage) pauseimage = std::make_unique<screen>();
 
@@ -229,160 +98,47 @@ bool windowhost::open(std::string& error) {
     return true;
 }
 
-// The title is the window's status line: the game's keys (and the map), or why the game
-// waits, or where a screenshot went.
 void windowhost::settitle() {
-    // Made again only when what it says changes: readevents calls this every frame, and the
-    // frame loop allocates nothing.
-    const titletext says = !message.empty()            ? titletext::message
-                           : pause != pausestate::none ? titletext::paused
-                           : capslock                  ? titletext::capslock
-                           : !acceptkeys               ? titletext::replay
-                                                       : titletext::keys;
-    if (says == titlesays && (says != titletext::message || messageuntil == titlemessage)) return;
-    titlesays = says;
-    titlemessage = messageuntil;
-    std::string t = "pixelwall · ";
-    switch (says) {
-    case titletext::message:
-        t += message;
-        break;
-    case titletext::paused:
-        t += "paused: press a key to go on";
-        break;
-    case titletext::capslock:
-        t += "Caps Lock is on: the game reads lower-case keys";
-        break;
-    case titletext::replay:
-        t += "replay · Esc ends it";
-        break;
-    case titletext::none:
-    case titletext::keys:
-        t += "j l move · k laser · d a second ball · q quit";
-        if (!maptext.empty()) t += " · map " + maptext;
-        break;
-    }
-    SDL_SetWindowTitle(window, t.c_str());
+    const windowtitle::state s{pause != pausestate::none, keys.capslock(), !keys.accepts()};
+    if (const char* t = title.update(SDL_GetTicks64(), s)) SDL_SetWindowTitle(window, t);
 }
 
+// The window's surface again, and on it the picture shown, whole: nothing of the old surface
+// can be trusted. Stays stale while the window has no surface.
 void windowhost::takesurface() {
-    surface = SDL_GetWindowSurface(window);
-    surfacestale = false;
-    if (!surface) return;
-    std::array<uint32_t, 16> rgb{}, colours{};
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        rgb[i] = palette[i] & 0xffffff;
-        colours[i] = SDL_MapRGB(surface->format, (palette[i] >> 16) & 0xff,
-                                (palette[i] >> 8) & 0xff, palette[i] & 0xff);
-    }
-    const SDL_PixelFormat& f = *surface->format;
-    const pixelformat packing{f.Rshift, f.Gshift, f.Bshift, f.Rloss, f.Gloss, f.Bloss};
-    scale.place(settings.scaling == scaling::sharp ? fitsharp(surface->w, surface->h)
-                                                   : fitscreen(surface->w, surface->h),
-                rgb, colours, packing);
-    // Black borders and the whole screen: nothing of the old surface can be trusted.
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    shown->pixels().fill(0);
-    const pixeltarget t{static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w,
-                        surface->h, surface->format->BytesPerPixel};
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    scale.draw(shown->pixels(), rect{0, 0, screenwidth, screenheight}, t);
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(window);
+    surfacestale = !surface.take(window);
+    if (surfacestale) return;
+    picture.place(fit(settings.scaling, surface.width(), surface.height()), surface.format());
+    picture.present(picture.shown(), surface);
 }
 
 void windowhost::present(const screen& scr) {
     if (surfacestale) takesurface();
-    if (!surface) return;
-    const std::size_t n = changefinder::find(scr.pixels(), shown->pixels(), changes);
-    if (n == 0) return;
-    const pixeltarget t{static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w,
-                        surface->h, surface->format->BytesPerPixel};
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    std::size_t m = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const rect& r = changes[i];
-        scale.draw(scr.pixels(), r, t);
-        copyrect(scr.pixels(), shown->pixels(), r);
-        const rect w = windowrect(r, scale.placed(), surface->w, surface->h);
-        if (!w.empty()) updates[m++] = SDL_Rect{w.x, w.y, w.w, w.h};
-    }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (m > 0) SDL_UpdateWindowSurfaceRects(window, updates.data(), static_cast<int>(m));
-}
-
-void windowhost::type(const pccodes& c) {
-    if (!acceptkeys) return;
-    for (uint8_t i = 0; i < c.count; ++i) kbd.type(c.codes[i]);
-}
-
-// The keys that are the window's, not the game's: on the PC the Pause and PrintScreen keys
-// never reached a program's keyboard reads either.
-bool windowhost::hostkey(const SDL_KeyboardEvent& k) {
-    const SDL_Keycode sym = k.keysym.sym;
-    if (isfullscreentoggle(sym, k.keysym.mod)) {
-        if (k.repeat == 0) {
-            fullscreen = !fullscreen;
-            SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            surfacestale = true;
-        }
-        return true;
-    }
-    if (sym == SDLK_PRINTSCREEN) {
-        if (k.repeat == 0 && settings.savescreen) {
-            message = settings.savescreen(*shown);
-            messageuntil = SDL_GetTicks64() + 4000;
-        }
-        return true;
-    }
-    if (sym == SDLK_PAUSE) {
-        if (k.repeat == 0)
-            pause = pause == pausestate::waiting ? pausestate::none : pausestate::asked;
-        return true;
-    }
-    // Watching a replay, the keyboard has nothing to say to the game; Esc ends it.
-    if (!acceptkeys && sym == SDLK_ESCAPE) {
-        isclosed = true;
-        return true;
-    }
-    return false;
+    picture.present(scr, surface);
 }
 
 void windowhost::onkey(const SDL_KeyboardEvent& k) {
-    droptext = false;
-    capslock = (k.keysym.mod & KMOD_CAPS) != 0;
-    if (hostkey(k)) {
-        droptext = true;
-        return;
-    }
-    // The key that ends a pause only ends it, and its character with it.
-    if (pause == pausestate::waiting) {
+    switch (keys.keydown(k, pause == pausestate::waiting)) {
+    case windowkey::fullscreen:
+        fullscreen = !fullscreen;
+        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        surfacestale = true;
+        break;
+    case windowkey::screenshot:
+        if (settings.savescreen)
+            title.say(settings.savescreen(picture.shown()), SDL_GetTicks64() + 4000);
+        break;
+    case windowkey::pause:
+        pause = pause == pausestate::waiting ? pausestate::none : pausestate::asked;
+        break;
+    case windowkey::resume:
         pause = pausestate::none;
-        droptext = true;
-        return;
-    }
-    for (const auto& [sym, code] : keymap)
-        if (sym == k.keysym.sym) {
-            droptext = true;
-            type(pccodes{1, {code, 0}});
-            return;
-        }
-    const pccodes c = keydowncodes(k.keysym.sym, k.keysym.mod);
-    // A key that gave its codes here (Ctrl or Alt with a letter) may still send its letter as
-    // text: that text is not a key of its own.
-    droptext = c.count > 0;
-    type(c);
-}
-
-void windowhost::ontext(const char* text) {
-    if (droptext) {
-        droptext = false;
-        return;
-    }
-    while (*text) {
-        std::size_t used = 1;
-        type(textcodes(text, used));
-        text += used;
+        break;
+    case windowkey::endreplay:
+        isclosed = true;
+        break;
+    case windowkey::none:
+        break;
     }
 }
 
@@ -414,7 +170,7 @@ void windowhost::onevent(const SDL_Event& e) {
         onkey(e.key);
         break;
     case SDL_TEXTINPUT:
-        ontext(e.text.text);
+        keys.text(e.text.text);
         break;
     default:
         break;
@@ -424,28 +180,19 @@ void windowhost::onevent(const SDL_Event& e) {
 void windowhost::readevents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) onevent(e);
-    if (messageuntil != 0 && SDL_GetTicks64() >= messageuntil) {
-        message.clear();
-        messageuntil = 0;
-    }
     settitle();
 }
 
-// The PC's keyboard kept filling its buffer during the win sweep's busy delays: the keys
-// typed then are read after the sweep, as any others.
-void windowhost::keysduringsweep() {
-    readevents();
-}
-
 // Between frames, so that a paused game is whole: nothing moves, the sound device runs dry
-// into silence, and the window is still redrawn when it is uncovered or resized.
+// into silence, and the window is still redrawn when it is uncovered or resized. Not in SDL's
+// wait: on X it is woken by an event sent to the window, which can come after the window has
+// closed, and the X library then ends a run that went well with status 1 as SDL quits.
 void windowhost::waitwhilepaused() {
     if (pause == pausestate::none) return;
     pause = pausestate::waiting;
     settitle();
     while (pause == pausestate::waiting && !isclosed && stopsignal == 0) {
-        SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, 100)) onevent(e);
+        SDL_Delay(20);
         readevents();
         if (surfacestale) takesurface();
     }
@@ -454,14 +201,14 @@ void windowhost::waitwhilepaused() {
 }
 
 void windowhost::pollevents(bool accept) {
-    acceptkeys = accept;
+    keys.accept(accept);
     readevents();
     waitwhilepaused();
 }
 
-// The sound up to the new game time, then the wait for it; events made during the next
-// stretch of play carry that time.
-void windowhost::waitfor(speaker& spk) {
+// The sound up to the new game time, then the wait until the real clock reaches it; events
+// made during the next stretch of play carry that time.
+void windowhost::waitforgametime(speaker& spk) {
     const uint64_t t = clock.ns();
     if (audio) audio->play(spk, t / 1000);
     spk.drain();
@@ -478,14 +225,16 @@ void windowhost::framedelay(const screen& scr, speaker& spk) {
         pausedone = true;
     }
     clock.frame();
-    waitfor(spk);
+    waitforgametime(spk);
 }
 
+// The PC's keyboard kept filling its buffer during the win sweep's busy delays: the keys
+// typed then are read after the sweep, as any others.
 void windowhost::sweepdelay(const screen& scr, speaker& spk) {
-    keysduringsweep();
+    readevents();
     if (!isclosed) present(scr);
     clock.sweepstep();
-    waitfor(spk);
+    waitforgametime(spk);
 }
 
 } // namespace

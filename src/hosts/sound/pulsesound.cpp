@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "hosts/pulse/pulsesound.h"
+#include "hosts/sound/pulsesound.h"
 
 #include <cstdio>
 
@@ -20,7 +20,7 @@ std::unique_ptr<pulsesound> pulsesound::open(int volume, std::string& error, boo
     return a;
 }
 
-template <class F> bool pulsesound::waitfor(F ready, pa_usec_t timeout) {
+template <class F> bool pulsesound::waitforserver(F ready, pa_usec_t timeout) {
     timedout = false;
     pa_time_event* deadline =
         pa_context_rttime_new(context, pa_rtclock_now() + timeout, &ondeadline, this);
@@ -63,7 +63,7 @@ bool pulsesound::connect(std::string& error, bool& hung) {
 }
 
 bool pulsesound::reach(bool& hung) {
-    hung = !waitfor(
+    hung = !waitforserver(
         [this] {
             const pa_context_state_t s = pa_context_get_state(context);
             return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
@@ -90,7 +90,7 @@ bool pulsesound::openstream(bool& hung) {
     if (pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
                                    nullptr) != 0)
         return false;
-    hung = !waitfor(
+    hung = !waitforserver(
         [this] {
             const pa_stream_state_t s = pa_stream_get_state(stream);
             return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
@@ -116,8 +116,9 @@ pulsesound::~pulsesound() {
                 },
                 this);
             if (drain) {
-                waitfor([drain] { return pa_operation_get_state(drain) != PA_OPERATION_RUNNING; },
-                        4 * latency_us);
+                waitforserver(
+                    [drain] { return pa_operation_get_state(drain) != PA_OPERATION_RUNNING; },
+                    4 * latency_us);
                 pa_operation_unref(drain);
             }
             pa_threaded_mainloop_unlock(loop);
