@@ -8,5 +8,12 @@ fail() {
   echo "$check: $*" >&2
   exit 1
 }
+# Inside a command substitution the failure is left to the command around it, which names it.
+failed_here() {
+  local status=$1 line=$2 command=$3
+  trap - ERR
+  ((BASH_SUBSHELL > 0)) || echo "$check: failed (status $status) at ${0##*/} line $line: $command" >&2
+  exit "$status"
+}
 set -o errtrace
-trap 'status=$?; trap - ERR; echo "$check: failed (status $status) at ${BASH_SOURCE[0]##*/} line $LINENO: $BASH_COMMAND" >&2; exit $status' ERR
+trap 'failed_here $? $LINENO "$BASH_COMMAND"' ERR
