@@ -10,7 +10,10 @@
 
 namespace pw {
 
-// What a presenter draws into: a window's surface, a streaming texture, a canvas's pixels.
+// What a presenter draws into: a window's surface, a streaming texture, a canvas's pixels. The
+// pixels open gives must still hold what was drawn before, since only changes are drawn again:
+// a target whose own memory forgets (a streaming texture's lock) keeps a copy, and sends the
+// rectangles from it in show.
 class presenttarget {
   public:
     // The pixels to draw into, in the format the presenter was placed with, writable until

@@ -184,15 +184,15 @@ void windowhost::readevents() {
 }
 
 // Between frames, so that a paused game is whole: nothing moves, the sound device runs dry
-// into silence, and the window is still redrawn when it is uncovered or resized. Not in SDL's
-// wait: on X it is woken by an event sent to the window, which can come after the window has
-// closed, and the X library then ends a run that went well with status 1 as SDL quits.
+// into silence, and the window is still redrawn when it is uncovered or resized. On X not in
+// SDL's own wait (see waitforxinput).
 void windowhost::waitwhilepaused() {
     if (pause == pausestate::none) return;
     pause = pausestate::waiting;
     settitle();
     while (pause == pausestate::waiting && !isclosed && stopsignal == 0) {
-        SDL_Delay(20);
+        SDL_Event e;
+        if (!waitforxinput(window, 100) && SDL_WaitEventTimeout(&e, 100)) onevent(e);
         readevents();
         if (surfacestale) takesurface();
     }
