@@ -37,7 +37,7 @@ void webhost::canvas::show(std::span<const rect> drawn) {
 
 // At a new scale (the page was resized) the whole screen again, into a canvas of the new size.
 void webhost::present(const screen& scr) {
-    const int scale = std::clamp(pwjs_scale(), 1, canvas::maxscale);
+    const int scale = std::clamp(pwjs_scale(), 1, maxscale);
     if (scale != page.scale) {
         page.scale = scale;
         // The canvas takes bytes R, G, B, A in memory order.

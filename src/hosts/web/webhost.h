@@ -19,6 +19,9 @@ namespace pw {
 // code runs on as it is, suspended in its waits.
 class webhost final : public gamehost {
   public:
+    // The largest whole scale of the canvas: its pixels take a third of the page's memory.
+    static constexpr int maxscale = 4;
+
     webhost(int fps, keyboard& kbd);
 
     void framedelay(const screen& scr, speaker& spk) override;
@@ -48,7 +51,6 @@ class webhost final : public gamehost {
     // for the largest, taken once; changed rectangles are uploaded to the page's canvas.
     class canvas final : public presenttarget {
       public:
-        static constexpr int maxscale = 4;
         int scale = 0; // none yet
         const uint32_t* pixels() const { return rgba.get(); }
         pixeltarget open() override;
