@@ -182,17 +182,21 @@ class Xvfb:
             time.sleep(0.05)
         return self.title(window)
 
-    def findwindow(self, timeout=10):
+    def findwindow(self, timeout=10, proc=None):
         """The game's window once it is ready: sized, drawn and titled with the game's keys
-        (until then it is titled just pixelwall, and may still change its size)."""
+        (until then it is titled just pixelwall, and may still change its size). Given the
+        game's process, it stops waiting as soon as the game has ended."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             r = self.xdotool("search", "--name", "^pixelwall .")
             ids = r.stdout.split()
             if ids:
                 return int(ids[-1])
+            if proc is not None and proc.poll() is not None:
+                raise RuntimeError(f"the game ended with status {proc.returncode} before its "
+                                   "window appeared")
             time.sleep(0.05)
-        raise RuntimeError("no window titled pixelwall appeared")
+        raise RuntimeError(f"no window titled pixelwall appeared in {timeout} s")
 
     def typekeys(self, window, *keys):
         self.xdotool("windowfocus", "--sync", str(window))

@@ -89,7 +89,7 @@ def play(x, binary, *args, env=None, trace=False, window=True, stderr=False):
     game = Game(x, proc, path)
     try:
         if window:
-            game.window = x.findwindow()
+            game.window = x.findwindow(proc=proc)
         yield game
     finally:
         stop(proc)
