@@ -4,22 +4,21 @@ again at the new size (exactly doubled at twice the screen's size, sharp at any 
 PrintScreen then saves that frame, not a blank screen."""
 import glob
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
-from xvfb import Xvfb, check, expected, readpng
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
+from pixelwalltest.display import Xvfb  # noqa: E402
+from pixelwalltest.picture import expected, readpng  # noqa: E402
+from pixelwalltest.run import check, play, tempfolder  # noqa: E402
 
 binary = sys.argv[1]
-tmp = tempfile.mkdtemp()
-try:
-    with Xvfb(1600, 1200, wm=True) as x:
-        p = subprocess.Popen([binary, "--seed", "5", "--fps", "20", "--mute", "--no-config",
-                              "--scale", "1"], env=x.env(XDG_PICTURES_DIR=tmp),
-                             stdin=subprocess.DEVNULL)
-        w = x.findwindow()
+pictures = tempfolder()
+
+with Xvfb(1600, 1200, wm=True) as x:
+    with play(x, binary, "--seed", "5", "--fps", "20", "--mute", "--no-config", "--scale", "1",
+              env=x.env(XDG_PICTURES_DIR=pictures)) as game:
+        w = game.window
         time.sleep(1.0)
         x.typekeys(w, "Pause")
         check("paused" in x.waitfortitle(w, "paused"), "the title does not say paused")
@@ -35,7 +34,8 @@ try:
             want = [c for c in still[y // 2] for _ in (0, 1)]
             if big[y] != want:
                 xx = next(i for i in range(1280) if big[y][i] != want[i])
-                check(False, f"at 1280x960 pixel {xx},{y} is {big[y][xx]:06x}, not {want[xx]:06x}")
+                check(False, f"at 1280x960 pixel {xx},{y} is {big[y][xx]:06x}, "
+                             f"not {want[xx]:06x}")
 
         x.xdotool("windowsize", "--sync", str(w), "1000", "700")
         time.sleep(0.5)
@@ -43,16 +43,15 @@ try:
         check("saved" in x.waitfortitle(w, "saved"), "PrintScreen saved nothing")
         time.sleep(0.3)
         sharp = x.capture(w)
-        shots = glob.glob(os.path.join(tmp, "pixelwall-*.png"))
-        check(len(shots) == 1, f"saved {shots}")
-        rows, palette = readpng(shots[0])
-        check([[palette[i] for i in row] for row in rows] == still,
-              "PrintScreen saved another picture than the one paused on")
-        picture, placed = expected(rows, palette, 1000, 700)
-        for y, line in picture.items():
-            check(sharp[y] == line, f"at 1000x700 row {y} is not the sharp picture {placed}")
-        x.closewindow(w)
-        check(p.wait(10) == 0, "the run did not end well")
-    print("ok: the paused picture survives resizing, doubled exactly and sharp")
-finally:
-    shutil.rmtree(tmp, ignore_errors=True)
+        game.close()
+        check(game.wait(10) == 0, "the run did not end well")
+
+shots = glob.glob(os.path.join(pictures, "pixelwall-*.png"))
+check(len(shots) == 1, f"saved {shots}")
+rows, palette = readpng(shots[0])
+check([[palette[i] for i in row] for row in rows] == still,
+      "PrintScreen saved another picture than the one paused on")
+picture, placed = expected(rows, palette, 1000, 700)
+for y, line in picture.items():
+    check(sharp[y] == line, f"at 1000x700 row {y} is not the sharp picture at {placed}")
+print("ok: the paused picture survives resizing, doubled exactly and sharp")
