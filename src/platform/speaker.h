@@ -41,6 +41,16 @@ class speaker {
     uint32_t currentdivisor() const { return on ? divisor : 0; }
     double currenthz() const { return on ? double(timerclock) / divisor : 0.0; }
 
+    // As at power on: off, at time 0, nothing logged or lost. The log's old entries are not
+    // cleared, only forgotten, so that a new game costs no pass over them.
+    void reset() {
+        on = false;
+        divisor = 0;
+        now = 0;
+        count = 0;
+        dropped = 0;
+    }
+
     // The host's clock, in microseconds of the game's own time.
     void settime(uint64_t us) { now = us; }
     uint64_t time() const { return now; }
