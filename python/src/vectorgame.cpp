@@ -38,12 +38,12 @@ struct vectorcore {
     bool closed = false;
 };
 
-// Threads that pay for themselves: a step of one game is about a microsecond, so each thread
-// gets a few games, and no more threads than the machine has.
+// Threads that pay for themselves: a game's step is about a microsecond, and handing a batch
+// to other threads and waiting for the last of them costs a few, more on a busy machine. So a
+// thread for every 16 games, and no more threads than the machine has cores.
 int defaultthreads(size_t n) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t wanted = (n + 3) / 4;
-    return static_cast<int>(std::max<size_t>(1, std::min<size_t>(wanted, cores)));
+    return static_cast<int>(std::max<size_t>(1, std::min<size_t>(n / 16, cores)));
 }
 
 class vectorgame {
@@ -332,7 +332,7 @@ void addvectorgame(pyb::module_& m) {
 VectorGame(n, seeds=None, threads=None, frameskip=1, max_frames=0, obs="indices")
 
 seeds: None (drawn), one whole number s (the games get s, s + 1, ...), or one per game.
-threads: how many threads step the games, the caller's included (None: one for every four
+threads: how many threads step the games, the caller's included (None: one for every 16
 games, at most the machine's cores). Each step returns the batch of every game's picture:
 with obs="indices" a read-only (n, 480, 640) view of the games' own screens, valid until the
 next step; the other kinds of picture are made by the threads into one batch array.
