@@ -57,7 +57,7 @@ STAND_IN = {
 
 def run(code, path):
     done = subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True,
-                          text=True, env={"PYTHONPATH": path}, timeout=60)
+                          text=True, env=dict(os.environ, PYTHONPATH=path), timeout=60)
     assert done.returncode == 0, done.stderr
     return done.stdout
 
