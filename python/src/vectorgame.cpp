@@ -232,6 +232,12 @@ class vectorgame {
     void readactions(pyb::handle actions) {
         vectorcore& c = *core;
         const size_t n = c.games.size();
+        // The common case, an int64 array of the right shape, read as it is.
+        using int64s = pyb::array_t<int64_t, pyb::array::c_style>;
+        if (pyb::isinstance<int64s>(actions)) {
+            const auto a = pyb::reinterpret_borrow<int64s>(actions);
+            if (a.ndim() == 1 && static_cast<size_t>(a.shape(0)) == n) return takeactions(a.data());
+        }
         pyb::array a = pyb::array::ensure(actions);
         if (!a) {
             PyErr_Clear();
@@ -245,8 +251,12 @@ class vectorgame {
             throw pyb::value_error("actions have the shape (" + std::to_string(n) + ",), not " +
                                    pyb::str(a.attr("shape")).cast<std::string>());
         const auto as64 = pyb::array_t<int64_t, pyb::array::c_style | pyb::array::forcecast>::ensure(a);
-        const int64_t* v = as64.data();
-        for (size_t i = 0; i < n; ++i) {
+        takeactions(as64.data());
+    }
+
+    void takeactions(const int64_t* v) {
+        vectorcore& c = *core;
+        for (size_t i = 0; i < c.games.size(); ++i) {
             if (v[i] < 0 || v[i] >= actioncount)
                 throw pyb::value_error("actions are from 0 to 5: game " + std::to_string(i) +
                                        " was given " + std::to_string(v[i]));
@@ -293,17 +303,21 @@ class vectorgame {
         const vectorcore& c = *core;
         const auto n = static_cast<pyb::ssize_t>(c.games.size());
         pyb::array_t<int64_t> frame(n), score(n), bricks(n);
-        pyb::array_t<bool> every(n);
         int64_t* f = frame.mutable_data();
         int64_t* s = score.mutable_data();
         int64_t* b = bricks.mutable_data();
-        bool* e = every.mutable_data();
         for (pyb::ssize_t i = 0; i < n; ++i) {
             const session& g = c.games[static_cast<size_t>(i)];
             f[i] = static_cast<int64_t>(g.frame());
             s[i] = g.score();
             b[i] = g.state().nblocks;
-            e[i] = true;
+        }
+        // Every game has every key: one read-only mask for all of them, made once.
+        if (!every) {
+            pyb::array_t<bool> mask(n);
+            std::fill(mask.mutable_data(), mask.mutable_data() + n, true);
+            pyb::detail::array_proxy(mask.ptr())->flags &= ~pyb::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+            every = mask;
         }
         pyb::dict d;
         d["frame"] = frame;
@@ -321,6 +335,7 @@ class vectorgame {
 
     std::shared_ptr<vectorcore> core;
     pyb::object view;
+    mutable pyb::object every;
     bool seeded = false;
 };
 
