@@ -121,10 +121,15 @@ class game {
         core->play.replay(d.seed, d.keys);
         makeview();
         core->seeds.restart(d.seed);
-        core->play.reset(d.seed);
+        start(pyb::none());
     }
 
     void start(pyb::handle seed) {
+        restart(seed);
+        if (core->kind != picture::indices) core->play.makepicture(core->kind, core->made.data());
+    }
+
+    void restart(pyb::handle seed) {
         if (core->play.replaying()) {
             core->play.reset(core->play.seed());
             return;

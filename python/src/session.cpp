@@ -30,6 +30,11 @@ session::session(int frameskip, uint64_t maxframes) : skip(frameskip), limit(max
     entered.reserve(4096);
 }
 
+session::~session() {
+    std::string ignored; // nobody is left to hear of it
+    finish(ignored);
+}
+
 void session::reset(uint16_t seed) {
     std::string ignored;
     finish(ignored);

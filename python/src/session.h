@@ -34,6 +34,10 @@ struct stepresult {
 class session {
   public:
     session(int frameskip, uint64_t maxframes);
+    // A trace being written is put in place, as at the game's end.
+    ~session();
+    session(const session&) = delete;
+    session& operator=(const session&) = delete;
 
     // A new game with this seed, as the program starts one: everything reset, no frame played.
     void reset(uint16_t seed);

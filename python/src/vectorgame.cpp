@@ -36,6 +36,7 @@ struct vectorcore {
     std::vector<std::string> failures; // a trace that could not be put in place at a reset
     std::unique_ptr<steppool> pool;
     bool closed = false;
+    bool stepping = false; // the threads are stepping the games, without the GIL
 };
 
 // Threads that pay for themselves: a game's step is about a microsecond, and handing a batch
@@ -69,6 +70,7 @@ class vectorgame {
         startall(seeds);
         core->pool = std::make_unique<steppool>(t);
         makeviews();
+        makepictures();
     }
 
     pyb::tuple reset(pyb::handle seed, pyb::handle /*options*/) {
@@ -84,6 +86,14 @@ class vectorgame {
         checkopen();
         readactions(actions);
         vectorcore& c = *core;
+        // The GIL is let go while the games step: another Python thread must not step them, or
+        // touch them, meanwhile.
+        if (c.stepping) throw std::runtime_error("another thread is stepping these games");
+        c.stepping = true;
+        struct done {
+            bool& flag;
+            ~done() { flag = false; }
+        } unmark{c.stepping};
         for (size_t i = 0; i < c.games.size(); ++i) c.resetting[i] = c.games[i].ended();
         {
             pyb::gil_scoped_release free;
@@ -172,6 +182,7 @@ class vectorgame {
     }
 
     session& at(pyb::handle index) const {
+        if (core->stepping) throw std::runtime_error("another thread is stepping these games");
         long long v = -1;
         if (!PyBool_Check(index.ptr()) && PyIndex_Check(index.ptr())) {
             v = PyNumber_AsSsize_t(index.ptr(), nullptr);
@@ -331,6 +342,7 @@ class vectorgame {
 
     void checkopen() const {
         if (core->closed) throw std::runtime_error("the games are closed");
+        if (core->stepping) throw std::runtime_error("another thread is stepping these games");
     }
 
     std::shared_ptr<vectorcore> core;

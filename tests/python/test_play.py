@@ -104,6 +104,30 @@ def test_the_observation_is_a_read_only_view_of_the_screen_itself():
     assert pixelwall.PALETTE.shape == (16, 3) and pixelwall.PALETTE[15].tolist() == [255, 255, 255]
 
 
+def test_every_kind_of_picture_is_there_from_the_start():
+    first = pixelwall.Game(12).obs
+    for kind in pixelwall.OBSERVATIONS:
+        rgb = pixelwall.PALETTE[first]
+        shown = {"indices": first, "rgb": rgb, "indices_half": first[::2, ::2],
+                 "rgb_half": rgb[::2, ::2]}[kind]
+        # Before a frame the screen is the panel and the wall: blocks of one colour but for the
+        # panel's text, so the halved pictures are compared where the wall is.
+        rows = slice(None) if kind in ("indices", "rgb") else slice(0, 72)
+        for obs in (pixelwall.Game(12, obs=kind).obs, pixelwall.Game(5, obs=kind).reset(seed=12)[0],
+                    pixelwall.VectorGame(2, seeds=[12, 12], obs=kind).obs[1]):
+            np.testing.assert_array_equal(obs[rows], shown[rows], err_msg=kind)
+
+
+def test_a_trace_is_put_in_place_when_its_game_is_gone(native, tmp_path):
+    g = pixelwall.Game(8)
+    g.trace(str(tmp_path / "t"))
+    for _ in range(50):
+        g.step(pixelwall.RIGHT)
+    del g
+    trace, _ = native.run(seed=8, frames=50, keys=keyscript([2] * 50, 1))
+    assert (tmp_path / "t").read_bytes() == trace
+
+
 def test_pictures_of_other_kinds_are_made_from_the_screen():
     actions = random_actions(4, 500)
     games = {kind: pixelwall.Game(77, obs=kind) for kind in pixelwall.OBSERVATIONS}
