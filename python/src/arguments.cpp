@@ -56,7 +56,8 @@ action toaction(pyb::handle value) {
     long long v = 0;
     if (!wholenumber(value, v) || v < 0 || v >= actioncount)
         throw pyb::value_error("an action is a whole number from 0 to 5 (NOOP, LEFT, RIGHT, FIRE, "
-                               "BUY_BALL, BALL_OFF), not " + shown(value));
+                               "BUY_BALL, BALL_OFF), not " +
+                               shown(value));
     return static_cast<action>(v);
 }
 

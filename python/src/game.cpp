@@ -59,7 +59,7 @@ class game {
         checkopen();
         if (core->play.ended())
             throw std::runtime_error("the game has ended (terminated or truncated): reset() starts "
-                                   "a new one");
+                                     "a new one");
         const stepresult r = core->play.step(act);
         if (core->kind != picture::indices) core->play.makepicture(core->kind, core->made.data());
         PyObject* t = PyTuple_New(5);
@@ -74,8 +74,7 @@ class game {
     size_t keys(pyb::handle codes) {
         const std::string k = tokeycodes(codes);
         checkopen();
-        if (core->play.replaying())
-            throw std::runtime_error("a replay plays only its demo's keys");
+        if (core->play.replaying()) throw std::runtime_error("a replay plays only its demo's keys");
         return core->play.typekeys(reinterpret_cast<const uint8_t*>(k.data()), k.size());
     }
 
@@ -157,10 +156,10 @@ class game {
 
     void makeview() {
         auto* keep = new std::shared_ptr<gamecore>(core);
-        pyb::capsule owner(keep, [](void* p) { delete static_cast<std::shared_ptr<gamecore>*>(p); });
-        uint8_t* data = core->kind == picture::indices
-                            ? const_cast<uint8_t*>(core->play.shown())
-                            : core->made.data();
+        pyb::capsule owner(keep,
+                           [](void* p) { delete static_cast<std::shared_ptr<gamecore>*>(p); });
+        uint8_t* data = core->kind == picture::indices ? const_cast<uint8_t*>(core->play.shown())
+                                                       : core->made.data();
         std::vector<pyb::ssize_t> shape = pictureshape(core->kind);
         std::vector<pyb::ssize_t> strides(shape.size());
         pyb::ssize_t stride = 1;
@@ -208,9 +207,10 @@ view of the screen itself, valid until the next step), "indices_half" (240 x 320
 
 The game starts at once, so step() may come before reset().)")
         .def(pyb::init<pyb::handle, pyb::handle, pyb::handle, const std::string&>(),
-             pyb::arg("seed") = pyb::none(), pyb::arg("frameskip") = 1,
-             pyb::arg("max_frames") = 0, pyb::arg("obs") = "indices")
-        .def("reset", &game::reset, pyb::arg("seed") = pyb::none(), pyb::arg("options") = pyb::none(),
+             pyb::arg("seed") = pyb::none(), pyb::arg("frameskip") = 1, pyb::arg("max_frames") = 0,
+             pyb::arg("obs") = "indices")
+        .def("reset", &game::reset, pyb::arg("seed") = pyb::none(),
+             pyb::arg("options") = pyb::none(),
              "A new game: (obs, info). With a seed, that seed; without, the next of the seeds that "
              "follow the last one given.")
         .def("step", &game::step, pyb::arg("action"),

@@ -27,7 +27,8 @@ PYBIND11_MODULE(_pixelwall, m) {
     pyb::tuple keys(pw::py::actioncount);
     for (int a = 0; a < pw::py::actioncount; ++a) {
         const uint8_t k = pw::py::actionkey(static_cast<pw::py::action>(a));
-        keys[static_cast<size_t>(a)] = k ? pyb::str(std::string(1, static_cast<char>(k))) : pyb::str("");
+        keys[static_cast<size_t>(a)] =
+            k ? pyb::str(std::string(1, static_cast<char>(k))) : pyb::str("");
     }
     m.attr("KEYS") = keys;
     m.attr("OBSERVATIONS") = pyb::make_tuple("indices", "indices_half", "rgb", "rgb_half");

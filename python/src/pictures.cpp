@@ -85,20 +85,22 @@ struct interleave {
             for (int c = 0; c < 3; ++c)
                 for (int k = 0; k < 16; ++k) {
                     const int at = 16 * part + k;
-                    from[static_cast<size_t>(part)][static_cast<size_t>(c)][static_cast<size_t>(k)] =
-                        at % 3 == c ? static_cast<uint8_t>(at / 3) : uint8_t{0x80};
+                    from[static_cast<size_t>(part)][static_cast<size_t>(c)]
+                        [static_cast<size_t>(k)] =
+                            at % 3 == c ? static_cast<uint8_t>(at / 3) : uint8_t{0x80};
                 }
     }
 };
 constexpr interleave rgbparts;
 
 __attribute__((target("ssse3"))) inline void storergb(__m128i r, __m128i g, __m128i b,
-                                                       uint8_t* out) {
+                                                      uint8_t* out) {
     for (size_t part = 0; part < 3; ++part) {
         const auto& f = rgbparts.from[part];
         const __m128i v = _mm_or_si128(
-            _mm_or_si128(_mm_shuffle_epi8(r, _mm_load_si128(reinterpret_cast<const __m128i*>(f[0].data()))),
-                         _mm_shuffle_epi8(g, _mm_load_si128(reinterpret_cast<const __m128i*>(f[1].data())))),
+            _mm_or_si128(
+                _mm_shuffle_epi8(r, _mm_load_si128(reinterpret_cast<const __m128i*>(f[0].data()))),
+                _mm_shuffle_epi8(g, _mm_load_si128(reinterpret_cast<const __m128i*>(f[1].data())))),
             _mm_shuffle_epi8(b, _mm_load_si128(reinterpret_cast<const __m128i*>(f[2].data()))));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * part), v);
     }
@@ -165,11 +167,14 @@ __attribute__((target("ssse3"))) void halvergbssse3(const uint8_t* screen, uint8
             const corners k = loadcorners(top + 2 * x, top + screenwidth + 2 * x);
             __m128i mean[3];
             for (size_t c = 0; c < 3; ++c) {
-                const __m128i va = _mm_shuffle_epi8(table[c], k.a), vb = _mm_shuffle_epi8(table[c], k.b),
-                              vc = _mm_shuffle_epi8(table[c], k.c), vd = _mm_shuffle_epi8(table[c], k.d);
+                const __m128i va = _mm_shuffle_epi8(table[c], k.a),
+                              vb = _mm_shuffle_epi8(table[c], k.b),
+                              vc = _mm_shuffle_epi8(table[c], k.c),
+                              vd = _mm_shuffle_epi8(table[c], k.d);
                 const auto sum = [&](auto unpack) {
-                    const __m128i s = _mm_add_epi16(_mm_add_epi16(unpack(va, zero), unpack(vb, zero)),
-                                                    _mm_add_epi16(unpack(vc, zero), unpack(vd, zero)));
+                    const __m128i s =
+                        _mm_add_epi16(_mm_add_epi16(unpack(va, zero), unpack(vb, zero)),
+                                      _mm_add_epi16(unpack(vc, zero), unpack(vd, zero)));
                     return _mm_srli_epi16(_mm_add_epi16(s, two), 2);
                 };
                 mean[c] = _mm_packus_epi16(

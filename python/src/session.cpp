@@ -59,7 +59,7 @@ void session::beginframe(uint8_t key) {
     if (swapped) restorelive();
     const uint8_t keys[1] = {key};
     play.beginframe(key != 0 && !replayed ? std::span<const uint8_t>(keys)
-                                         : std::span<const uint8_t>());
+                                          : std::span<const uint8_t>());
     frames = play.frame();
     for (const uint8_t code : play.entered()) entered.push_back({frames, code});
 }
@@ -70,7 +70,8 @@ void session::endframe(frameoutcome outcome) {
     endedstate = play.state();
     if (tracefile.isopen()) {
         char line[tracelinesize];
-        std::fwrite(line, 1, formattraceline(line, frames, outcome, endedstate), tracefile.stream());
+        std::fwrite(line, 1, formattraceline(line, frames, outcome, endedstate),
+                    tracefile.stream());
     }
 }
 
@@ -92,7 +93,8 @@ stepresult session::step(action a) {
             // The next frame shows no pause of its own if it clears the wall: keep this one's
             // picture when that frame will end a step, this one or the next.
             const bool limitnext = limit != 0 && frames + 1 >= limit;
-            const bool nextends = i + 1 < skip ? i + 2 == skip || limitnext : skip == 1 || limitnext;
+            const bool nextends =
+                i + 1 < skip ? i + 2 == skip || limitnext : skip == 1 || limitnext;
             const bool truncated = limit != 0 && frames >= limit;
             if (!truncated && nextends && clearmaycome()) keeppause();
         } else {

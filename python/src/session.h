@@ -26,11 +26,12 @@ struct stepresult {
     bool truncated = false;  // the frame limit was reached
 };
 
-// One game as a learner drives it, on the game in play and the headless host: steps of frameskip frames, each beginning with the key of
-// its action and ending at the pause of its last frame, where the screen shows what the
-// player sees: both balls drawn. The rest of that frame (the balls' moves) is played at the
-// start of the next step, so the picture needs no copy. What the native program writes of the
-// same game (its trace, its demo, its screenshot) comes out byte for byte the same.
+// One game as a learner drives it, on the game in play and the headless host: steps of frameskip
+// frames, each beginning with the key of its action and ending at the pause of its last frame,
+// where the screen shows what the player sees: both balls drawn. The rest of that frame (the balls'
+// moves) is played at the start of the next step, so the picture needs no copy. What the native
+// program writes of the same game (its trace, its demo, its screenshot) comes out byte for byte the
+// same.
 class session {
   public:
     session(int frameskip, uint64_t maxframes);
@@ -96,8 +97,8 @@ class session {
     uint64_t limit;
     uint16_t gameseed = 0;
     uint64_t frames = 0;
-    bool held = false;  // the last frame waits at its pause
-    bool over = false;  // terminated or truncated: reset before stepping again
+    bool held = false; // the last frame waits at its pause
+    bool over = false; // terminated or truncated: reset before stepping again
     bool quit = false;
     bool replayed = false;
 

@@ -72,7 +72,8 @@ void savescreenshot(const session& s, const std::string& path) {
 
 void savedemo(const session& s, const std::string& path) {
     const std::string text = s.demotext();
-    if (text.empty()) throw pyb::value_error("no frame has been played yet: a demo has at least one");
+    if (text.empty())
+        throw pyb::value_error("no frame has been played yet: a demo has at least one");
     writefile(path, "demo", [&](std::FILE* f) {
         return std::fwrite(text.data(), 1, text.size(), f) == text.size();
     });

@@ -43,8 +43,8 @@ class steppool {
     // The batch's number in the high half, the next index to take in the low half: a thread
     // that wakes late finds another number there and takes nothing.
     std::atomic<uint64_t> next{0};
-    std::atomic<uint32_t> done{0};    // indices done in this batch
-    std::atomic<uint32_t> batch{0};   // the batch's number, for the workers to wait on
+    std::atomic<uint32_t> done{0};  // indices done in this batch
+    std::atomic<uint32_t> batch{0}; // the batch's number, for the workers to wait on
     std::atomic<uint32_t> sleepers{0};
     std::atomic<bool> stopping{false};
 };

@@ -175,8 +175,9 @@ class vectorgame {
         if (PyBool_Check(n.ptr()) || !PyLong_Check(n.ptr()) ||
             (v = PyLong_AsLongLong(n.ptr())) < 1 || v > 65536) {
             PyErr_Clear();
-            throw pyb::value_error("n is the number of games, a whole number from 1 to 65536, not " +
-                                   pyb::repr(n).cast<std::string>());
+            throw pyb::value_error(
+                "n is the number of games, a whole number from 1 to 65536, not " +
+                pyb::repr(n).cast<std::string>());
         }
         return static_cast<size_t>(v);
     }
@@ -252,7 +253,8 @@ class vectorgame {
         pyb::array a = pyb::array::ensure(actions);
         if (!a) {
             PyErr_Clear();
-            throw pyb::value_error("actions are an array of " + std::to_string(n) + " whole numbers");
+            throw pyb::value_error("actions are an array of " + std::to_string(n) +
+                                   " whole numbers");
         }
         const char kindof = a.dtype().kind();
         if (kindof != 'i' && kindof != 'u')
@@ -261,7 +263,8 @@ class vectorgame {
         if (a.ndim() != 1 || static_cast<size_t>(a.shape(0)) != n)
             throw pyb::value_error("actions have the shape (" + std::to_string(n) + ",), not " +
                                    pyb::str(a.attr("shape")).cast<std::string>());
-        const auto as64 = pyb::array_t<int64_t, pyb::array::c_style | pyb::array::forcecast>::ensure(a);
+        const auto as64 =
+            pyb::array_t<int64_t, pyb::array::c_style | pyb::array::forcecast>::ensure(a);
         takeactions(as64.data());
     }
 
@@ -285,7 +288,8 @@ class vectorgame {
     void makeviews() {
         vectorcore& c = *core;
         auto* keep = new std::shared_ptr<vectorcore>(core);
-        pyb::capsule owner(keep, [](void* p) { delete static_cast<std::shared_ptr<vectorcore>*>(p); });
+        pyb::capsule owner(keep,
+                           [](void* p) { delete static_cast<std::shared_ptr<vectorcore>*>(p); });
         const auto n = static_cast<pyb::ssize_t>(c.games.size());
         std::vector<pyb::ssize_t> shape = pictureshape(c.kind);
         std::vector<pyb::ssize_t> strides(shape.size());
@@ -327,7 +331,8 @@ class vectorgame {
         if (!every) {
             pyb::array_t<bool> mask(n);
             std::fill(mask.mutable_data(), mask.mutable_data() + n, true);
-            pyb::detail::array_proxy(mask.ptr())->flags &= ~pyb::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+            pyb::detail::array_proxy(mask.ptr())->flags &=
+                ~pyb::detail::npy_api::NPY_ARRAY_WRITEABLE_;
             every = mask;
         }
         pyb::dict d;
@@ -354,7 +359,8 @@ class vectorgame {
 } // namespace
 
 void addvectorgame(pyb::module_& m) {
-    pyb::class_<vectorgame>(m, "VectorGame", R"(n games stepped together, with Gymnasium's vector API.
+    pyb::class_<vectorgame>(m, "VectorGame",
+                            R"(n games stepped together, with Gymnasium's vector API.
 
 VectorGame(n, seeds=None, threads=None, frameskip=1, max_frames=0, obs="indices")
 
