@@ -5,7 +5,6 @@
 #include <pybind11/stl.h>
 
 #include <memory>
-#include <optional>
 
 #include "app/demo.h"
 #include "arguments.h"
@@ -147,7 +146,10 @@ class game {
 
     void finishframe() {
         std::string error;
-        if (!core->play.finish(error)) throw pyb::value_error(error);
+        if (!core->play.finish(error)) {
+            PyErr_SetString(PyExc_OSError, error.c_str());
+            throw pyb::error_already_set();
+        }
     }
 
     void checkopen() const {
@@ -171,7 +173,9 @@ class game {
     }
 
     pyb::dict info() const {
-        static const infokeys k;
+        // Made once and never freed: a Python object must not outlive the interpreter's end
+        // in a static's destructor.
+        static const infokeys& k = *new infokeys;
         const gamestate& g = core->play.state();
         pyb::dict d;
         PyObject* o = d.ptr();

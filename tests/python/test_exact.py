@@ -102,8 +102,15 @@ def test_a_step_that_ends_on_a_wall_clear_shows_the_last_pause(frameskip, native
         assert g.trace_line().startswith(f'{{"frame":{clear},"outcome":"newwall"')
         trace, shot = native.run(seed=seed, frames=clear, keys=keyscript(actions, frameskip))
         np.testing.assert_array_equal(obs, shot)
-        # The game goes on from its own screen, not from the picture it showed.
         g.close()
+        # The same in a batch, beside a game that does not clear a wall then.
+        v = pixelwall.VectorGame(2, seeds=[seed, 7], frameskip=frameskip, max_frames=clear, threads=2)
+        for a in actions:
+            batch, _, _, truncated, _ = v.step([a, a])
+            if truncated.all():
+                break
+        np.testing.assert_array_equal(batch[0], shot)
+        v.close()
 
 
 def test_play_goes_on_exactly_after_a_step_that_cleared_the_wall(native, tmp_path):
