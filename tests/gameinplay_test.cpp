@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "alloccount.h"
 #include "app/gameinplay.h"
 #include "app/traceline.h"
 #include "game/game.h"
 #include "hosts/common/pacer.h"
 #include "hosts/headless/headless.h"
 #include "playfield/wall.h"
+#include "support/alloccount.h"
 
 namespace pw {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <random>
 
-#include "field.h"
 #include "hosts/common/pacer.h"
+#include "support/field.h"
 
 namespace pw {
 namespace {

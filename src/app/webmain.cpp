@@ -133,6 +133,11 @@ EMSCRIPTEN_KEEPALIVE const char* pw_demo() {
     return page.text.c_str();
 }
 
+// The largest whole scale the canvas takes.
+EMSCRIPTEN_KEEPALIVE int pw_maxscale() {
+    return pw::webhost::maxscale;
+}
+
 EMSCRIPTEN_KEEPALIVE const char* pw_text() {
     return page.text.c_str();
 }

@@ -18,7 +18,6 @@ class speaker {
     struct event {
         uint64_t time_us; // host time at the change
         uint32_t divisor; // 0: the speaker went off
-        double hz() const { return divisor ? double(timerclock) / divisor : 0.0; }
     };
 
     // A frequency of 18 or less does nothing at all (its divisor would not fit the timer).
