@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,10 +24,23 @@ struct ending {
     int signal = 0;  // the signal that ended it, 0 if none did
 };
 
+// What runs a program built for the target on this machine: in a cross build the build's
+// emulator (CMAKE_CROSSCOMPILING_EMULATOR, its words apart), as ctest runs the test programs;
+// natively nothing. There is no binfmt_misc to run another CPU's program by itself.
+inline std::vector<std::string> emulator() {
+    std::vector<std::string> words;
+#ifdef PIXELWALL_EMULATOR
+    std::istringstream in(PIXELWALL_EMULATOR);
+    for (std::string w; in >> w;) words.push_back(w);
+#endif
+    return words;
+}
+
 struct launch {
     std::vector<std::string> args;   // after the program's name
     std::vector<std::string> prefix; // a command that runs the program (setpriv ...)
     std::string program = PIXELWALL_BINARY;
+    bool target = true; // the program is built for the target (not a tool such as head or sh)
     int in = -1, out = -1, err = -1; // descriptors for the standard streams; -1: /dev/null
     std::vector<std::string> env;    // NAME=VALUE in place of this process's NAME
     std::vector<std::string> unset;  // NAMEs of this process's environment it does not get
@@ -35,6 +49,8 @@ struct launch {
 
 inline pid_t start(const launch& l) {
     std::vector<std::string> argstore = l.prefix;
+    if (l.target)
+        for (auto& w : emulator()) argstore.push_back(w);
     argstore.push_back(l.program);
     argstore.insert(argstore.end(), l.args.begin(), l.args.end());
     std::vector<char*> argv;
