@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "helpers.h"
-#include "runbinary.h"
-#include "tempdir.h"
+#include "support/launch.h"
+#include "support/slurp.h"
+#include "support/tempdir.h"
 
 namespace pw {
 namespace {
