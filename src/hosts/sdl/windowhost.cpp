@@ -12,6 +12,7 @@
 
 #include "hosts/common/pacer.h"
 #include "hosts/common/scaler.h"
+#include "hosts/sdl/appid.h"
 #include "hosts/sdl/keymap.h"
 #include "hosts/sdl/opensound.h"
 #include "hosts/sdl/xdisplay.h"
@@ -194,6 +195,7 @@ bool windowhost::open(std::string& error) {
     // may put an OpenGL renderer behind it, which on a display without a GPU (software GL)
     // costs many times the whole game.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    nameapplication();
     if (!startvideo(error)) return false;
     for (const auto& [name, code] : settings.keymap) {
         // A key this keyboard's layout does not have is never pressed.
