@@ -7,14 +7,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <string_view>
 
 #include "hosts/common/pacer.h"
 #include "hosts/common/scaler.h"
 #include "hosts/sdl/appid.h"
+#include "hosts/sdl/canvas.h"
+#include "hosts/sdl/displaylost.h"
 #include "hosts/sdl/keymap.h"
 #include "hosts/sdl/opensound.h"
+#include "hosts/sdl/waylandcanvas.h"
 #include "hosts/sdl/xdisplay.h"
 #include "hosts/stopsignal.h"
 #include "platform/palette.h"
@@ -58,7 +62,7 @@ class windowhost final : public gamehost {
     gameclock clock;
     pacer pace;
     SDL_Window* window = nullptr;
-    SDL_Surface* surface = nullptr;
+    std::unique_ptr<canvas> paint; // the window's surface, or a renderer where it has none
     bool surfacestale = true;
     scaler scale;
     std::unique_ptr<screen> shown = std::make_unique<screen>(); // what the window shows now
@@ -142,6 +146,7 @@ class quietstderr {
 
 windowhost::~windowhost() {
     audio.reset();
+    paint.reset();
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();
 }
@@ -208,8 +213,10 @@ bool windowhost::open(std::string& error) {
     fullscreen = settings.fullscreen;
     if (!makewindow(error)) return false;
     if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") watchxdisplay();
+    paint = opencanvas(window, error);
+    if (!paint) return false;
     takesurface();
-    if (!surface) {
+    if (surfacestale) {
         error = SDL_GetError();
         return false;
     }
@@ -268,49 +275,48 @@ void windowhost::settitle() {
 }
 
 void windowhost::takesurface() {
-    surface = SDL_GetWindowSurface(window);
-    surfacestale = false;
-    if (!surface) return;
+    // Stale until the canvas answers: a window being resized may have no size for a moment.
+    surfacestale = !paint->take();
+    if (surfacestale) return;
     std::array<uint32_t, 16> rgb{}, colours{};
     for (std::size_t i = 0; i < colours.size(); ++i) {
         rgb[i] = palette[i] & 0xffffff;
-        colours[i] = SDL_MapRGB(surface->format, (palette[i] >> 16) & 0xff,
-                                (palette[i] >> 8) & 0xff, palette[i] & 0xff);
+        colours[i] = paint->colour((palette[i] >> 16) & 0xff, (palette[i] >> 8) & 0xff,
+                                   palette[i] & 0xff);
     }
-    const SDL_PixelFormat& f = *surface->format;
-    const pixelformat packing{f.Rshift, f.Gshift, f.Bshift, f.Rloss, f.Gloss, f.Bloss};
-    scale.place(settings.scaling == scaling::sharp ? fitsharp(surface->w, surface->h)
-                                                   : fitscreen(surface->w, surface->h),
-                rgb, colours, packing);
-    // Black borders and the whole screen: nothing of the old surface can be trusted.
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    const int w = paint->width(), h = paint->height();
+    scale.place(settings.scaling == scaling::sharp ? fitsharp(w, h) : fitscreen(w, h), rgb,
+                colours, paint->format());
+    // Black borders and the whole screen: nothing of the old picture can be trusted.
+    const pixeltarget t = paint->begin();
+    const uint32_t black = paint->colour(0, 0, 0);
+    for (int y = 0; y < t.h; ++y) {
+        uint8_t* row = t.pixels + static_cast<std::ptrdiff_t>(y) * t.pitch;
+        for (int x = 0; x < t.w; ++x)
+            std::memcpy(row + static_cast<std::ptrdiff_t>(x) * t.bytesperpixel, &black,
+                        static_cast<std::size_t>(t.bytesperpixel));
+    }
     shown->pixels().fill(0);
-    const pixeltarget t{static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w,
-                        surface->h, surface->format->BytesPerPixel};
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     scale.draw(shown->pixels(), rect{0, 0, screenwidth, screenheight}, t);
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(window);
+    paint->showall();
 }
 
 void windowhost::present(const screen& scr) {
     if (surfacestale) takesurface();
-    if (!surface) return;
+    if (surfacestale) return;
     const std::size_t n = changefinder::find(scr.pixels(), shown->pixels(), changes);
     if (n == 0) return;
-    const pixeltarget t{static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w,
-                        surface->h, surface->format->BytesPerPixel};
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    const pixeltarget t = paint->begin();
     std::size_t m = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const rect& r = changes[i];
         scale.draw(scr.pixels(), r, t);
         copyrect(scr.pixels(), shown->pixels(), r);
-        const rect w = windowrect(r, scale.placed(), surface->w, surface->h);
+        const rect w = windowrect(r, scale.placed(), t.w, t.h);
         if (!w.empty()) updates[m++] = SDL_Rect{w.x, w.y, w.w, w.h};
     }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (m > 0) SDL_UpdateWindowSurfaceRects(window, updates.data(), static_cast<int>(m));
+    // Nothing to send when every change lies outside a window smaller than the screen.
+    paint->show(updates.data(), static_cast<int>(m));
 }
 
 void windowhost::type(const pccodes& c) {
@@ -391,11 +397,15 @@ void windowhost::ontext(const char* text) {
 void windowhost::onevent(const SDL_Event& e) {
     switch (e.type) {
     case SDL_QUIT:
+        // SDL's Wayland driver posts a quit when the compositor's connection breaks: that is
+        // no player closing the window.
+        if (waylandlost(window)) enddisplaylost("the Wayland compositor");
         isclosed = true;
         break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
+            if (waylandlost(window)) enddisplaylost("the Wayland compositor");
             isclosed = true;
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -426,6 +436,7 @@ void windowhost::onevent(const SDL_Event& e) {
 void windowhost::readevents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) onevent(e);
+    if (paint && !surfacestale) paint->catchup();
     if (messageuntil != 0 && SDL_GetTicks64() >= messageuntil) {
         message.clear();
         messageuntil = 0;

@@ -2,21 +2,15 @@
 #include "hosts/sdl/xdisplay.h"
 
 #include <X11/Xlib.h>
-#include <unistd.h>
 
-#include <cstdio>
-
-#include "hosts/stopsignal.h"
+#include "hosts/sdl/displaylost.h"
 
 namespace pw {
 
 namespace {
 
 extern "C" int ondisplaylost(Display*) {
-    std::fputs("pixelwall: the X display went away: the run ends here\n", stderr);
-    if (endrunnow) endrunnow();
-    std::fflush(stderr);
-    _exit(1);
+    enddisplaylost("the X display");
 }
 
 } // namespace
