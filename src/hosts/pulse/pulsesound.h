@@ -28,9 +28,24 @@ class pulsesound : public sounddevice {
     pulsesound(const pulsesound&) = delete;
     pulsesound& operator=(const pulsesound&) = delete;
 
+    // Between two tries at reaching a server that went away: the first a second after the
+    // loss, then longer, up to this; each try has as long to answer.
+    static constexpr pa_usec_t firstretry_us = 1000000;
+    static constexpr pa_usec_t lastretry_us = 8000000;
+
   private:
     explicit pulsesound(int volume) : sounddevice(volume) {}
     bool connect(std::string& error, bool& hung);
+    // Under the loop's lock: a new connection (its state reported to onstate), and its stream.
+    bool makecontext();
+    bool makestream();
+    void dropconnection();
+    // On the loop's thread, after a loss: the next try, and the game's sound rendered into
+    // nothing meanwhile, at the pace of the device, so that on coming back it plays from the
+    // tone that is then due, not from those missed.
+    void lose();
+    void retry();
+    void playsilently();
     // Under the loop's lock: the connection made, then the stream; false if either failed,
     // with hung set if it was for want of an answer.
     bool reach(bool& hung);
@@ -47,6 +62,14 @@ class pulsesound : public sounddevice {
     pa_stream* stream = nullptr;
     bool timedout = false; // under the loop's lock
     bool running = false;  // under the loop's lock: opened, so a failure now is a loss
+    // Under the loop's lock, after a loss: trying to come back.
+    bool lost = false;
+    bool closing = false;
+    pa_usec_t retry_us = firstretry_us;
+    pa_time_event* retrytimer = nullptr;
+    pa_time_event* silencetimer = nullptr;
+    pa_usec_t silentsince = 0; // the device's time of the loss
+    uint64_t silentsamples = 0; // rendered into nothing since
 };
 
 } // namespace pw
