@@ -43,6 +43,8 @@ std::unique_ptr<pw::gamehost> makewindow(const pw::options& opt, pw::keyboard& k
     w.keepimage = !opt.screenshot.empty();
     w.autopause = opt.autopause;
     w.keymap = opt.keymap;
+    w.notices = opt.notices;
+    w.shotkey = opt.shotkey == "none" ? "" : opt.shotkey;
     w.savescreen = savescreen;
     std::string error;
     if (auto h = pw::openwindow(w, kbd, error)) return h;
@@ -66,6 +68,11 @@ bool checkkeymap(const pw::options& opt) {
                          k.name.c_str());
             return false;
         }
+    if (opt.shotkey != "none" && !pw::knownkeyname(opt.shotkey)) {
+        std::fprintf(stderr, "pixelwall: --shotkey: no key is called '%s'\n",
+                     opt.shotkey.c_str());
+        return false;
+    }
 #else
     (void)opt;
 #endif

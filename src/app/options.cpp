@@ -55,6 +55,21 @@ std::string setautopause(options& o, std::string_view name, std::string_view v) 
     return {};
 }
 
+template <bool options::*field>
+std::string setonoff(options& o, std::string_view name, std::string_view v) {
+    if (v != "on" && v != "off")
+        return std::string(name) + " is on or off, not '" + std::string(v) + "'";
+    o.*field = v == "on";
+    return {};
+}
+
+// The key's name is SDL's, checked with the key map's before anything starts.
+std::string setshotkey(options& o, std::string_view name, std::string_view v) {
+    if (v.empty()) return std::string(name) + " names a key, or none";
+    o.shotkey = std::string(v);
+    return {};
+}
+
 std::string setscaling(options& o, std::string_view name, std::string_view v) {
     if (v == "sharp")
         o.scaling = scalemode::sharp;
@@ -151,6 +166,16 @@ constexpr optiondef definitions[] = {
      "on (default) or off: pause when the window loses\n"
      "focus or is minimised",
      setautopause, true},
+    {"--notices", "", "HOW",
+     "on (default) or off: say over the picture, for a\n"
+     "few seconds, what the title says (paused, a picture\n"
+     "saved, Caps Lock on, the sound lost or back)",
+     setonoff<&options::notices>, true},
+    {"--shotkey", "", "KEY",
+     "a second key that saves a picture as PrintScreen\n"
+     "does, for desktops that take PrintScreen (default:\n"
+     "F12; the game never sees it); 'none' for no key",
+     setshotkey, true},
     {"--map", "", "KEYS",
      "keys that type another key: NAME=KEY pairs split by\n"
      "commas, SDL's key names on the left, one character\n"

@@ -31,8 +31,9 @@ cases = [
 for screen, args, resize, want in cases:
     with Xvfb(*screen, wm=True) as x:
         pictures = tempfile.mkdtemp(dir=tmp)
+        # The notices off: the picture alone (test_notices.py looks at them).
         p = subprocess.Popen([binary, "--seed", "5", "--fps", "10", "--mute", "--no-config",
-                              *args], env=x.env(XDG_PICTURES_DIR=pictures),
+                              "--notices", "off", *args], env=x.env(XDG_PICTURES_DIR=pictures),
                              stdin=subprocess.DEVNULL)
         w = x.findwindow()
         time.sleep(0.8)

@@ -52,7 +52,8 @@ with Xvfb() as x, Weston(x, tmp) as w:
 
     # The picture, paused, against the image PrintScreen saved of the same frame.
     pictures = tempfile.mkdtemp(dir=tmp)
-    p = subprocess.Popen([binary, "--seed", "5", "--fps", "10", "--mute", "--no-config"],
+    p = subprocess.Popen([binary, "--seed", "5", "--fps", "10", "--mute", "--no-config",
+                          "--notices", "off"],
                          env=w.env(XDG_PICTURES_DIR=pictures), stdin=subprocess.DEVNULL,
                          stderr=subprocess.PIPE, text=True)
     time.sleep(1.5)

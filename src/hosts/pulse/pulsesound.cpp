@@ -188,6 +188,7 @@ void pulsesound::onstate(void* self) {
         a->running = false;
         std::fprintf(stderr, "pixelwall: sound stopped: PulseAudio: %s (trying again)\n",
                      pa_strerror(pa_context_errno(a->context)));
+        a->latest = static_cast<int>(news::lost);
         a->lose();
     } else if (a->lost && !a->closing && !failed) {
         // A stream that cannot be made is left to the next try, which starts afresh.
@@ -202,6 +203,7 @@ void pulsesound::onstate(void* self) {
             if (a->retrytimer) api->time_free(a->retrytimer);
             a->silencetimer = a->retrytimer = nullptr;
             std::fputs("pixelwall: sound is back: PulseAudio\n", stderr);
+            a->latest = static_cast<int>(news::back);
         }
     }
     pa_threaded_mainloop_signal(a->loop, 0);

@@ -2,6 +2,7 @@
 #pragma once
 #include <pulse/pulseaudio.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,7 @@ class pulsesound : public sounddevice {
     // (then `hung`: whatever else speaks to it would wait on it too).
     static std::unique_ptr<pulsesound> open(int volume, std::string& error, bool& hung);
     ~pulsesound() override;
+    news takenews() override { return static_cast<news>(latest.exchange(0)); }
     pulsesound(const pulsesound&) = delete;
     pulsesound& operator=(const pulsesound&) = delete;
 
@@ -70,6 +72,7 @@ class pulsesound : public sounddevice {
     pa_time_event* silencetimer = nullptr;
     pa_usec_t silentsince = 0; // the device's time of the loss
     uint64_t silentsamples = 0; // rendered into nothing since
+    std::atomic<int> latest{0}; // the news not yet taken
 };
 
 } // namespace pw

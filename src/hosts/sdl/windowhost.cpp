@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "hosts/common/notices.h"
 #include "hosts/common/pacer.h"
 #include "hosts/common/scaler.h"
 #include "hosts/sdl/appid.h"
@@ -55,6 +56,10 @@ class windowhost final : public gamehost {
     void settitle();
     void takesurface();
     void present(const screen& scr);
+    void tell(std::string text);
+    void overlay(const pixeltarget& t, std::size_t& m);
+    void refreshnotices();
+    void readnews();
     void waitfor(speaker& spk);
 
     windowsettings settings;
@@ -69,13 +74,18 @@ class windowhost final : public gamehost {
     std::unique_ptr<screen> pauseimage;
     bool pausedone = false;
     changefinder::rects changes{};
-    std::array<SDL_Rect, changefinder::maxrects> updates{};
+    // The changed rectangles, and the notices' box where it goes and where it went.
+    std::array<SDL_Rect, changefinder::maxrects + 2> updates{};
+    noticeboard notices;
+    noticelayout noticeat;
+    bool noticechanged = false;
     std::unique_ptr<sounddevice> audio;
     std::vector<std::pair<SDL_Keycode, uint8_t>> keymap;
     std::string maptext;                   // the key map as the title shows it
+    SDL_Keycode shotkey = SDLK_UNKNOWN;    // the second key for PrintScreen's picture
     titletext titlesays = titletext::none; // which of its texts the title shows
     uint64_t titlemessage = 0;             // and for which message
-    std::string message;                   // said in the title for a while, after PrintScreen
+    std::string message; // said in the title and over the picture for a while (tell)
     uint64_t messageuntil = 0;
     bool capslock = false;
     pausestate pause = pausestate::none;
@@ -183,6 +193,7 @@ bool windowhost::makewindow(std::string& error) {
                      "pixelwall: --scale %d does not fit the desktop (%dx%d with the window's "
                      "frame): using %d\n",
                      k, area.w, area.h, fits);
+        tell("scale " + std::to_string(k) + " does not fit: using " + std::to_string(fits));
         k = fits;
     }
     const int w = screenwidth * k, h = screenheight * k;
@@ -211,6 +222,7 @@ bool windowhost::open(std::string& error) {
                                            : std::to_string(code);
     }
     fullscreen = settings.fullscreen;
+    if (!settings.shotkey.empty()) shotkey = keyofname(settings.shotkey);
     if (!makewindow(error)) return false;
     if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") watchxdisplay();
     paint = opencanvas(window, error);
@@ -222,6 +234,7 @@ bool windowhost::open(std::string& error) {
     }
     SDL_StartTextInput();
     capslock = (SDL_GetModState() & KMOD_CAPS) != 0;
+    if (capslock) tell("Caps Lock is on: the game reads lower-case keys");
     settitle();
     if (settings.keepimage) pauseimage = std::make_unique<screen>();
 
@@ -298,6 +311,10 @@ void windowhost::takesurface() {
     }
     shown->pixels().fill(0);
     scale.draw(shown->pixels(), rect{0, 0, screenwidth, screenheight}, t);
+    noticeat = {};
+    noticechanged = true;
+    std::size_t m = 0;
+    overlay(t, m);
     paint->showall();
 }
 
@@ -305,7 +322,7 @@ void windowhost::present(const screen& scr) {
     if (surfacestale) takesurface();
     if (surfacestale) return;
     const std::size_t n = changefinder::find(scr.pixels(), shown->pixels(), changes);
-    if (n == 0) return;
+    if (n == 0 && !noticechanged) return;
     const pixeltarget t = paint->begin();
     std::size_t m = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -315,8 +332,70 @@ void windowhost::present(const screen& scr) {
         const rect w = windowrect(r, scale.placed(), t.w, t.h);
         if (!w.empty()) updates[m++] = SDL_Rect{w.x, w.y, w.w, w.h};
     }
+    overlay(t, m);
     // Nothing to send when every change lies outside a window smaller than the screen.
     paint->show(updates.data(), static_cast<int>(m));
+}
+
+// Said in the title and over the picture for a few seconds.
+void windowhost::tell(std::string text) {
+    message = text;
+    messageuntil = SDL_GetTicks64() + noticeboard::sayfor_ms;
+    if (!settings.notices) return;
+    notices.say(std::move(text), SDL_GetTicks64());
+    noticechanged = true;
+}
+
+// The notices over the picture just drawn: after a change of what they say, the game's
+// picture again where the old box was and the new box; otherwise the box again where the
+// game's changes drew over it. Adds what it drew to the rectangles to send.
+void windowhost::overlay(const pixeltarget& t, std::size_t& m) {
+    bool draw = false;
+    if (noticechanged) {
+        noticechanged = false;
+        if (!noticeat.box.empty()) {
+            const rect under = screenrectunder(noticeat.box, scale.placed());
+            scale.draw(shown->pixels(), under, t);
+            const rect w = windowrect(under, scale.placed(), t.w, t.h);
+            if (!w.empty()) updates[m++] = SDL_Rect{w.x, w.y, w.w, w.h};
+        }
+        noticeat = laynotices(notices.lines(), scale.placed(), t.w, t.h);
+        draw = true;
+    } else if (!noticeat.box.empty()) {
+        const rect& b = noticeat.box;
+        for (std::size_t i = 0; i < m && !draw; ++i) {
+            const SDL_Rect& u = updates[i];
+            draw = u.x < b.x + b.w && b.x < u.x + u.w && u.y < b.y + b.h && b.y < u.y + u.h;
+        }
+    }
+    if (!draw || noticeat.box.empty()) return;
+    drawnotices(notices.lines(), noticeat, t, paint->colour(0xff, 0xff, 0x55),
+                paint->colour(0x00, 0x00, 0xaa));
+    const rect& b = noticeat.box;
+    updates[m++] = SDL_Rect{b.x, b.y, b.w, b.h};
+}
+
+// While paused no frame is presented: the notices are drawn on their own.
+void windowhost::refreshnotices() {
+    if (!noticechanged || surfacestale) return;
+    const pixeltarget t = paint->begin();
+    std::size_t m = 0;
+    overlay(t, m);
+    paint->show(updates.data(), static_cast<int>(m));
+}
+
+void windowhost::readnews() {
+    if (!audio) return;
+    switch (audio->takenews()) {
+    case sounddevice::news::lost:
+        tell("sound lost: trying again");
+        break;
+    case sounddevice::news::back:
+        tell("sound is back");
+        break;
+    case sounddevice::news::none:
+        break;
+    }
 }
 
 void windowhost::type(const pccodes& c) {
@@ -336,10 +415,9 @@ bool windowhost::hostkey(const SDL_KeyboardEvent& k) {
         }
         return true;
     }
-    if (sym == SDLK_PRINTSCREEN) {
+    if (sym == SDLK_PRINTSCREEN || (sym == shotkey && shotkey != SDLK_UNKNOWN)) {
         if (k.repeat == 0 && settings.savescreen) {
-            message = settings.savescreen(*shown);
-            messageuntil = SDL_GetTicks64() + 4000;
+            tell(settings.savescreen(*shown));
         }
         return true;
     }
@@ -358,7 +436,9 @@ bool windowhost::hostkey(const SDL_KeyboardEvent& k) {
 
 void windowhost::onkey(const SDL_KeyboardEvent& k) {
     droptext = false;
-    capslock = (k.keysym.mod & KMOD_CAPS) != 0;
+    const bool caps = (k.keysym.mod & KMOD_CAPS) != 0;
+    if (caps && !capslock) tell("Caps Lock is on: the game reads lower-case keys");
+    capslock = caps;
     if (hostkey(k)) {
         droptext = true;
         return;
@@ -437,10 +517,13 @@ void windowhost::readevents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) onevent(e);
     if (paint && !surfacestale) paint->catchup();
-    if (messageuntil != 0 && SDL_GetTicks64() >= messageuntil) {
+    readnews();
+    const uint64_t now = SDL_GetTicks64();
+    if (messageuntil != 0 && now >= messageuntil) {
         message.clear();
         messageuntil = 0;
     }
+    if (notices.expire(now)) noticechanged = true;
     settitle();
 }
 
@@ -455,13 +538,20 @@ void windowhost::keysduringsweep() {
 void windowhost::waitwhilepaused() {
     if (pause == pausestate::none) return;
     pause = pausestate::waiting;
+    if (settings.notices) {
+        notices.hold("paused: press a key to go on");
+        noticechanged = true;
+    }
     settitle();
     while (pause == pausestate::waiting && !isclosed && stopsignal == 0) {
+        refreshnotices();
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, 100)) onevent(e);
         readevents();
         if (surfacestale) takesurface();
     }
+    notices.release();
+    noticechanged = true;
     pace.resume(clock.ns());
     settitle();
 }

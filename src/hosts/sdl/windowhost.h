@@ -26,6 +26,9 @@ struct windowsettings {
     bool autopause = true;  // losing focus or being minimised pauses
     // Keys that type another code than their own, by SDL's key names.
     std::vector<mappedkey> keymap;
+    bool notices = true; // notices over the picture, besides the title's
+    // A second key for PrintScreen's picture, by SDL's name; empty for none.
+    std::string shotkey = "F12";
     // PrintScreen: saves the screen as presented; returns what the title says about it.
     std::function<std::string(const screen&)> savescreen;
 };
