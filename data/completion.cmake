@@ -39,7 +39,8 @@ if(NOT all OR NOT files)
 endif()
 
 # The options whose values are a few words, and the words.
-set(choices "--scaling=sharp integer" "--autopause=on off" "--map=arrows")
+set(choices "--scaling=sharp integer" "--autopause=on off" "--notices=on off" "--shotkey=F12 none"
+            "--map=arrows")
 set(choicecases "")
 foreach(entry IN LISTS choices)
   string(REGEX MATCH "^([^=]+)=(.*)$" entry "${entry}")
