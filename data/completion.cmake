@@ -40,7 +40,7 @@ endif()
 
 # The options whose values are a few words, and the words.
 set(choices "--scaling=sharp integer" "--autopause=on off" "--notices=on off" "--shotkey=F12 none"
-            "--map=arrows")
+            "--pad=none" "--map=arrows")
 set(choicecases "")
 foreach(entry IN LISTS choices)
   string(REGEX MATCH "^([^=]+)=(.*)$" entry "${entry}")

@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "hosts/headless/headless.h"
 #ifdef PIXELWALL_HAVE_WINDOW
+#include "hosts/sdl/gamepads.h"
 #include "hosts/sdl/keymap.h"
 #include "hosts/sdl/windowhost.h"
 #endif
@@ -44,6 +45,12 @@ std::unique_ptr<pw::gamehost> makewindow(const pw::options& opt, pw::keyboard& k
     w.autopause = opt.autopause;
     w.keymap = opt.keymap;
     w.notices = opt.notices;
+    w.pads = !opt.nopad;
+    w.padmap = opt.padmap;
+    if (w.padmap.empty()) {
+        std::string ignored;
+        pw::parsekeymap(pw::defaultpadmap, w.padmap, ignored);
+    }
     w.shotkey = opt.shotkey == "none" ? "" : opt.shotkey;
     w.savescreen = savescreen;
     std::string error;
@@ -65,6 +72,12 @@ bool checkkeymap(const pw::options& opt) {
     for (const pw::mappedkey& k : opt.keymap)
         if (!pw::knownkeyname(k.name)) {
             std::fprintf(stderr, "pixelwall: %s: no key is called '%s'\n", opt.mapfrom.c_str(),
+                         k.name.c_str());
+            return false;
+        }
+    for (const pw::mappedkey& k : opt.padmap)
+        if (!pw::knownpadbutton(k.name)) {
+            std::fprintf(stderr, "pixelwall: --pad: no game controller's button is called '%s'\n",
                          k.name.c_str());
             return false;
         }

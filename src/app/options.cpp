@@ -70,6 +70,16 @@ std::string setshotkey(options& o, std::string_view name, std::string_view v) {
     return {};
 }
 
+std::string setpad(options& o, std::string_view name, std::string_view v) {
+    o.nopad = v == "none";
+    o.padmap.clear();
+    if (o.nopad) return {};
+    std::string error;
+    if (v == "arrows" || !parsekeymap(v, o.padmap, error))
+        return std::string(name) + ": " + (error.empty() ? "arrows is a keyboard's map" : error);
+    return {};
+}
+
 std::string setscaling(options& o, std::string_view name, std::string_view v) {
     if (v == "sharp")
         o.scaling = scalemode::sharp;
@@ -176,6 +186,13 @@ constexpr optiondef definitions[] = {
      "does, for desktops that take PrintScreen (default:\n"
      "F12; the game never sees it); 'none' for no key",
      setshotkey, true},
+    {"--pad", "", "BUTTONS",
+     "a game controller's buttons as keys: NAME=KEY pairs\n"
+     "as --map has, SDL's names of the buttons on the left\n"
+     "(default: dpleft=j,dpright=l,a=k,b=k,x=d,y=a; the\n"
+     "left stick as the d-pad); Start pauses, Back held\n"
+     "2 s quits; 'none' for no controller",
+     setpad, true},
     {"--map", "", "KEYS",
      "keys that type another key: NAME=KEY pairs split by\n"
      "commas, SDL's key names on the left, one character\n"

@@ -17,6 +17,7 @@
 #include "hosts/sdl/appid.h"
 #include "hosts/sdl/canvas.h"
 #include "hosts/sdl/displaylost.h"
+#include "hosts/sdl/gamepads.h"
 #include "hosts/sdl/keymap.h"
 #include "hosts/sdl/opensound.h"
 #include "hosts/sdl/waylandcanvas.h"
@@ -60,6 +61,7 @@ class windowhost final : public gamehost {
     void overlay(const pixeltarget& t, std::size_t& m);
     void refreshnotices();
     void readnews();
+    void onpad(const gamepads::meaning& m);
     void waitfor(speaker& spk);
 
     windowsettings settings;
@@ -80,6 +82,7 @@ class windowhost final : public gamehost {
     noticelayout noticeat;
     bool noticechanged = false;
     std::unique_ptr<sounddevice> audio;
+    std::unique_ptr<gamepads> pads;
     std::vector<std::pair<SDL_Keycode, uint8_t>> keymap;
     std::string maptext;                   // the key map as the title shows it
     SDL_Keycode shotkey = SDLK_UNKNOWN;    // the second key for PrintScreen's picture
@@ -156,6 +159,7 @@ class quietstderr {
 
 windowhost::~windowhost() {
     audio.reset();
+    pads.reset();
     paint.reset();
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();
@@ -232,6 +236,13 @@ bool windowhost::open(std::string& error) {
         error = SDL_GetError();
         return false;
     }
+    if (settings.pads) {
+        pads = std::make_unique<gamepads>(settings.padmap);
+        if (!pads->start()) {
+            std::fprintf(stderr, "pixelwall: no game controllers: %s\n", SDL_GetError());
+            pads.reset();
+        }
+    }
     SDL_StartTextInput();
     capslock = (SDL_GetModState() & KMOD_CAPS) != 0;
     if (capslock) tell("Caps Lock is on: the game reads lower-case keys");
@@ -282,6 +293,7 @@ void windowhost::settitle() {
     case titletext::keys:
         t += "j l move · k laser · d a second ball · q quit";
         if (!maptext.empty()) t += " · map " + maptext;
+        if (pads && !pads->name().empty()) t += " · pad " + pads->name();
         break;
     }
     SDL_SetWindowTitle(window, t.c_str());
@@ -474,7 +486,31 @@ void windowhost::ontext(const char* text) {
     }
 }
 
+// A game controller's button: a key for the game, or the window's own as on the keyboard.
+void windowhost::onpad(const gamepads::meaning& m) {
+    if (m.plugged) {
+        tell(pads->name().empty() ? "game controller unplugged"
+                                  : "game controller: " + pads->name());
+        titlesays = titletext::none; // the keys' line names the pad
+    }
+    if (m.pause) {
+        pause = pause == pausestate::waiting ? pausestate::none : pausestate::asked;
+    } else if (m.press && pause == pausestate::waiting) {
+        // The button that ends a pause only ends it, as a key does.
+        pause = pausestate::none;
+    } else if (m.code >= 0) {
+        type(pccodes{1, {static_cast<uint8_t>(m.code), 0}});
+    }
+}
+
 void windowhost::onevent(const SDL_Event& e) {
+    if (pads) {
+        const gamepads::meaning m = pads->onevent(e);
+        if (m.mine) {
+            onpad(m);
+            return;
+        }
+    }
     switch (e.type) {
     case SDL_QUIT:
         // SDL's Wayland driver posts a quit when the compositor's connection breaks: that is
@@ -519,6 +555,8 @@ void windowhost::readevents() {
     if (paint && !surfacestale) paint->catchup();
     readnews();
     const uint64_t now = SDL_GetTicks64();
+    // Back held: the game's own quit, as its key.
+    if (pads && pads->quitheld(now)) type(pccodes{1, {'q', 0}});
     if (messageuntil != 0 && now >= messageuntil) {
         message.clear();
         messageuntil = 0;
