@@ -55,7 +55,10 @@ std::unique_ptr<pw::gamehost> makewindow(const pw::options& opt, pw::keyboard& k
     w.savescreen = savescreen;
     std::string error;
     if (auto h = pw::openwindow(w, kbd, error)) return h;
-    std::fprintf(stderr, "pixelwall: cannot open a window: %s (--headless runs without one)\n",
+    // What a player without any display can still do, in the same line.
+    std::fprintf(stderr,
+                 "pixelwall: cannot open a window: %s (with no display, --headless --frames N "
+                 "plays without one, and --screenshot or --record keeps what it played)\n",
                  error.c_str());
 #else
     (void)opt;
