@@ -7,6 +7,7 @@ compositor's loss with 1 and one line; either way its files are in place and no 
 file is left."""
 import glob
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -84,6 +85,16 @@ with Xvfb() as x, Weston(x, tmp) as w:
           f"{wrong[:3]}")
     print(f"ok: the sharp picture on Wayland exactly, {placed[2]}x{placed[3]} at "
           f"({placed[0]},{placed[1]}); PrintScreen typed through weston saved it")
+
+    # The app id the window gives the compositor (libwayland's own log of the requests) is
+    # the application id, as docks match it to the menu entry.
+    r = subprocess.run([binary, "--seed", "5", "--frames", "30", "--mute", "--no-config"],
+                       env=w.env(WAYLAND_DEBUG="client"), stdin=subprocess.DEVNULL,
+                       capture_output=True, text=True, timeout=30)
+    ids = set(re.findall(r'set_app_id\("([^"]*)"\)', r.stderr))
+    check(r.returncode == 0 and ids == {"io.github.pixelwall.pixelwall"},
+          f"the Wayland app id: {ids} (status {r.returncode})")
+    print(f"ok: the window's Wayland app id is {ids.pop()}")
 
     # A scripted game: the same trace and last screen as headless.
     folder = tempfile.mkdtemp(dir=tmp)
