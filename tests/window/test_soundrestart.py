@@ -52,16 +52,22 @@ def hits():
 
 def play(x, env, during):
     """The scripted game in a window; `during` runs RESTART_AT seconds in. Returns the status,
-    standard error's lines and the wall-clock times of the start and of the restart's end."""
+    standard error's lines with the time each came, and the wall-clock times of the start and
+    of the restart's end."""
     p = subprocess.Popen([binary, "--seed", "5", "--scale", "1", "--frames", str(FRAMES),
                           "--keys", KEYS], env=x.env(**env), stdin=subprocess.DEVNULL,
                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     start = time.monotonic()
+    lines = []
+    reader = threading.Thread(target=lambda: lines.extend(
+        (time.monotonic(), l.rstrip("\n")) for l in p.stderr))
+    reader.start()
     time.sleep(RESTART_AT)
     during()
     back = time.monotonic()
-    _, err = p.communicate(timeout=120)
-    return p.returncode, err.splitlines(), start, back
+    p.wait(timeout=120)
+    reader.join()
+    return p.returncode, lines, start, back
 
 
 def tones(samples):
@@ -103,11 +109,16 @@ def readwav(path):
     return s
 
 
-def saidonce(lines, name):
-    said = [l for l in lines if l.startswith("pixelwall:")]
-    check(len(said) == 2 and said[0].startswith("pixelwall: sound stopped: PulseAudio: ") and
-          said[1] == "pixelwall: sound is back: PulseAudio", f"{name}: it said {said}")
-    return said
+def saidonce(lines, name, restarted):
+    """The two lines, once each; returns them and the time the second came. The first try
+    comes a second after the loss, the next two seconds later, and so on: the sound is back
+    within four seconds of the server's."""
+    said = [(t, l) for t, l in lines if l.startswith("pixelwall:")]
+    check(len(said) == 2 and said[0][1].startswith("pixelwall: sound stopped: PulseAudio: ") and
+          said[1][1] == "pixelwall: sound is back: PulseAudio", f"{name}: it said {said}")
+    check(said[1][0] - restarted < 4, f"{name}: back {said[1][0] - restarted:.1f} s after the "
+          "server")
+    return [l for _, l in said], said[1][0]
 
 
 expected = hits()
@@ -128,7 +139,7 @@ with Xvfb() as x:
         time.sleep(0.3)
         stop(rec)
     check(status == 0, f"PipeWire: status {status}: {lines}")
-    said = saidonce(lines, "PipeWire")
+    said, saidback = saidonce(lines, "PipeWire", back)
     s = readwav(raw)
     spans = tones(s)
     sweeps = [f for f in spans if f[1] - f[0] > 0.1 * RATE]
@@ -137,9 +148,11 @@ with Xvfb() as x:
     check(len(sweeps) == 1, f"PipeWire: {len(sweeps)} win sweeps recorded, not 1")
     # The recording's time of game time 0: its first tone is the first hit's.
     zero = found[0][0] / RATE - expected[0]
-    lost, backat = gone[0] - start, back - start
+    # Once it says the sound is back, every tone is: from the game time then, and the sound's
+    # latency, on.
+    lost, backat = gone[0] - start, saidback - start
     before = [t for t in expected if t < lost - 0.2]
-    after = [t for t in expected if t > backat + 1.2]  # the first try comes a second after
+    after = [t for t in expected if t > backat + 0.2]
     check(before and after, f"PipeWire: {len(before)} hits before and {len(after)} after")
     late = []
     for name, due in (("before", before), ("after", after)):
@@ -152,10 +165,11 @@ with Xvfb() as x:
     # Between the loss and the sound's return nothing is played that was not due then.
     for f in found:
         at = f[0] / RATE - zero
-        if lost < at < backat + 1.2:
+        if lost < at < backat + 0.2:
             check(any(abs(at - t) < 0.08 for t in expected),
                   f"PipeWire: a tone at {at:.2f} s that no hit made")
-    print(f"ok: PipeWire: pipewire-pulse restarted {lost:.1f} s in; {len(before)} hits before "
+    print(f"ok: PipeWire: pipewire-pulse restarted {lost:.1f} s in, the sound back "
+          f"{saidback - back:.1f} s after it; {len(before)} hits before "
           f"and {len(after)} after, every one whole and in its place; it said: "
           f"{said[0]} / {said[1]}")
 
@@ -165,6 +179,6 @@ with Xvfb() as x:
         status, lines, start, back = play(x, dict(SDL_AUDIODRIVER="pulseaudio", **server.env),
                                           server.restart)
     check(status == 0, f"PulseAudio: status {status}: {lines}")
-    said = saidonce(lines, "PulseAudio")
+    said, _ = saidonce(lines, "PulseAudio", back)
     print(f"ok: PulseAudio restarted: {said[0]} / {said[1]}")
 shutil.rmtree(tmp, True)
