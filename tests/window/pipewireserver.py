@@ -56,6 +56,10 @@ class PipeWire:
         self.start("pipewire")
         self.waitfor("pipewire", lambda: self.run("pw-cli", "info", "0").returncode == 0)
         self.start("wireplumber")
+        # The graph's cycle at PipeWire's own default of 1024 samples, whatever a client asks
+        # for: at the 256 that a client asking 30 ms gets, a busy shared machine misses a cycle
+        # (a quantum of silence) several times a second, pacat's playback as much as the game's.
+        self.run("pw-metadata", "-n", "settings", "0", "clock.force-quantum", "1024")
         self.run("pw-cli", "create-node", "adapter",
                  "{ factory.name=support.null-audio-sink node.name=pixelwall "
                  "media.class=Audio/Sink audio.position=[ MONO ] audio.rate=48000 "

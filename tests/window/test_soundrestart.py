@@ -121,31 +121,40 @@ def saidonce(lines, name, restarted):
     return [l for _, l in said], said[1][0]
 
 
-expected = hits()
-check(len(expected) > 20, f"only {len(expected)} hits in the play")
-with Xvfb() as x:
-    # PipeWire: pipewire-pulse restarted, the sink recorded throughout.
-    with PipeWire(os.path.join(tmp, "pipewire")) as pw:
-        raw = os.path.join(tmp, "pipewire.wav")
+class Fault(Exception):
+    pass
+
+
+def need(cond, message):
+    if not cond:
+        raise Fault(message)
+
+
+def pipewire(x, folder, expected):
+    """pipewire-pulse restarted mid-game, the sink recorded throughout; the tones judged."""
+    with PipeWire(folder) as pw:
+        raw = os.path.join(folder, "pipewire.wav")
         rec = pw.record(raw)
         time.sleep(0.5)
-        recstart = time.monotonic()
         gone = []
+
         def restart():
             gone.append(time.monotonic())
             pw.restartpulse()
+
         status, lines, start, back = play(x, dict(SDL_AUDIODRIVER="pulseaudio", **pw.env),
                                           restart)
         time.sleep(0.3)
         stop(rec)
+    # What the game did and said is its own: no second chance for it.
     check(status == 0, f"PipeWire: status {status}: {lines}")
     said, saidback = saidonce(lines, "PipeWire", back)
     s = readwav(raw)
     spans = tones(s)
     sweeps = [f for f in spans if f[1] - f[0] > 0.1 * RATE]
     found = [f for f in spans if f[1] - f[0] <= 0.1 * RATE]
-    check(found, "PipeWire: nothing recorded")
-    check(len(sweeps) == 1, f"PipeWire: {len(sweeps)} win sweeps recorded, not 1")
+    need(found, "nothing recorded")
+    need(len(sweeps) == 1, f"{len(sweeps)} win sweeps recorded, not 1")
     # The recording's time of game time 0: its first tone is the first hit's.
     zero = found[0][0] / RATE - expected[0]
     # Once it says the sound is back, every tone is: from the game time then, and the sound's
@@ -154,24 +163,39 @@ with Xvfb() as x:
     before = [t for t in expected if t < lost - 0.2]
     after = [t for t in expected if t > backat + 0.2]
     check(before and after, f"PipeWire: {len(before)} hits before and {len(after)} after")
-    late = []
     for name, due in (("before", before), ("after", after)):
         for t in due:
             at = zero + t
             near = [f for f in found if abs(f[0] / RATE - at) < 0.08]
-            check(near, f"PipeWire: the hit of {t:.2f} s {name} the restart is missing")
+            need(near, f"the hit of {t:.2f} s {name} the restart is missing")
             why = whole(s, *near[0])
-            check(why is None, f"PipeWire: the hit of {t:.2f} s {name} the restart: {why}")
+            need(why is None, f"the hit of {t:.2f} s {name} the restart: {why}")
     # Between the loss and the sound's return nothing is played that was not due then.
     for f in found:
         at = f[0] / RATE - zero
         if lost < at < backat + 0.2:
-            check(any(abs(at - t) < 0.08 for t in expected),
-                  f"PipeWire: a tone at {at:.2f} s that no hit made")
+            need(any(abs(at - t) < 0.08 for t in expected), f"a tone at {at:.2f} s that no "
+                 "hit made")
     print(f"ok: PipeWire: pipewire-pulse restarted {lost:.1f} s in, the sound back "
           f"{saidback - back:.1f} s after it; {len(before)} hits before "
           f"and {len(after)} after, every one whole and in its place; it said: "
           f"{said[0]} / {said[1]}")
+
+
+expected = hits()
+check(len(expected) > 20, f"only {len(expected)} hits in the play")
+with Xvfb() as x:
+    # A real sound server on a shared machine, recorded by another of its clients: a fault in
+    # the first recording is printed, and a second must then be clean, as in test_sound.py. A
+    # fault that repeats fails the test.
+    for attempt in (1, 2):
+        try:
+            pipewire(x, os.path.join(tmp, f"pipewire-{attempt}"), expected)
+            break
+        except Fault as f:
+            print(f"{'FAIL' if attempt == 2 else 'first recording'}: PipeWire: {f}")
+            if attempt == 2:
+                sys.exit(1)
 
     # A PulseAudio daemon stopped and started again on its socket.
     server = PulseAudio(os.path.join(tmp, "pulse"))
