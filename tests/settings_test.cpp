@@ -40,7 +40,7 @@ TEST_F(Settings, EachKeySetsItsOption) {
     ASSERT_TRUE(readsettings(path, true, o, fault)) << fault;
     EXPECT_EQ(o.scale, 3);
     EXPECT_TRUE(o.fullscreen);
-    EXPECT_EQ(o.scaling, scalemode::integer);
+    EXPECT_EQ(o.scaling, scaling::integer);
     EXPECT_EQ(o.fps, 30);
     EXPECT_TRUE(o.mute);
     EXPECT_FALSE(o.autopause);

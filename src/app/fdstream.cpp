@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "hosts/stopsignal.h"
+#include "hosts/endrun.h"
 
 namespace pw {
 

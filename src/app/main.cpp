@@ -13,7 +13,7 @@
 #include "hosts/headless/headless.h"
 #ifdef PIXELWALL_HAVE_WINDOW
 #include "hosts/sdl/gamepads.h"
-#include "hosts/sdl/keymap.h"
+#include "hosts/sdl/sdlkeys.h"
 #include "hosts/sdl/windowhost.h"
 #endif
 
@@ -37,7 +37,7 @@ std::unique_ptr<pw::gamehost> makewindow(const pw::options& opt, pw::keyboard& k
     pw::windowsettings w;
     w.scale = opt.scale;
     w.fullscreen = opt.fullscreen;
-    w.scaling = opt.scaling == pw::scalemode::sharp ? pw::scaling::sharp : pw::scaling::integer;
+    w.scaling = opt.scaling;
     w.fps = opt.fps;
     w.mute = opt.mute;
     w.volume = opt.volume;

@@ -82,9 +82,9 @@ std::string setpad(options& o, std::string_view name, std::string_view v) {
 
 std::string setscaling(options& o, std::string_view name, std::string_view v) {
     if (v == "sharp")
-        o.scaling = scalemode::sharp;
+        o.scaling = scaling::sharp;
     else if (v == "integer")
-        o.scaling = scalemode::integer;
+        o.scaling = scaling::integer;
     else
         return std::string(name) + " is sharp or integer, not '" + std::string(v) + "'";
     return {};

@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "app/keyscript.h"
-#include "hosts/common/pckeys.h"
+#include "hosts/common/keymap.h"
+#include "hosts/common/scaler.h"
 
 namespace pw {
-
-enum class scalemode { sharp, integer };
 
 // The command line over the settings file. With no options and no settings file the program is
 // the original game in a window.
@@ -26,7 +25,7 @@ struct options {
     bool force = false;            // --record may replace an existing file
     int scale = 0;                 // window pixels per screen pixel; 0: the largest that fits
     bool fullscreen = false;
-    scalemode scaling = scalemode::sharp;
+    enum scaling scaling = scaling::sharp;
     int fps = 60; // frames per second, also the game's clock in a headless run
     bool mute = false;
     bool autopause = true;         // a window loses focus or is minimised: the game pauses

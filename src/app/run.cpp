@@ -12,7 +12,7 @@
 #include "app/stopsignals.h"
 #include "app/trace.h"
 #include "game/game.h"
-#include "hosts/stopsignal.h"
+#include "hosts/endrun.h"
 
 namespace pw {
 

@@ -5,7 +5,7 @@
 
 #include <iterator>
 
-#include "hosts/stopsignal.h"
+#include "hosts/endrun.h"
 
 namespace pw {
 

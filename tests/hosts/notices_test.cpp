@@ -1,73 +1,118 @@
 // SPDX-License-Identifier: MIT
-// The notices over the window's picture: laid out inside the window whatever its size, and
-// gone without a trace once the picture under their box is drawn again.
+// The notices over the window's picture: laid out inside the window whatever its size, drawn
+// over the presented picture and never into the image shown, and gone without a trace once
+// the picture is drawn again, as the window does when what they say changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/noticetarget.h"
 #include "hosts/common/notices.h"
+#include "hosts/common/presenter.h"
 #include "hosts/common/scaler.h"
-#include "platform/palette.h"
 
 namespace pw {
 namespace {
 
-struct canvas {
+// A window's pixels in memory, and the rectangles last sent.
+class memtarget final : public presenttarget {
+  public:
+    memtarget(int width, int height)
+        : w(width), h(height), px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {}
+    pixeltarget open() override { return {reinterpret_cast<uint8_t*>(px.data()), w * 4, w, h}; }
+    void show(std::span<const rect> drawn) override { sent.assign(drawn.begin(), drawn.end()); }
     int w, h;
     std::vector<uint32_t> px;
-    canvas(int width, int height) : w(width), h(height), px(static_cast<std::size_t>(w * h), 0) {}
-    pixeltarget target() { return {reinterpret_cast<uint8_t*>(px.data()), w * 4, w, h, 4}; }
+    std::vector<rect> sent;
 };
 
-scaler placed(const placement& p) {
-    std::array<uint32_t, 16> rgb{};
-    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = palette[i] & 0xffffff;
-    scaler s;
-    s.place(p, rgb, rgb, pixelformat{});
-    return s;
-}
-
 // A screen with something everywhere: every pixel's colour from its place.
-screen::pixels_t busy() {
-    screen::pixels_t px{};
+void busy(screen& s, int seed) {
     for (int y = 0; y < screenheight; ++y)
         for (int x = 0; x < screenwidth; ++x)
-            px[static_cast<std::size_t>(y * screenwidth + x)] =
-                static_cast<uint8_t>((x / 3 + y / 5 + x * y) % 16);
-    return px;
+            s.pixels()[static_cast<std::size_t>(y * screenwidth + x)] =
+                static_cast<uint8_t>((x / 3 + y / 5 + x * y + seed) % 16);
 }
 
-TEST(notices, goawithoutatraceatanysize) {
-    const screen::pixels_t src = busy();
-    const std::vector<std::string_view> lines{"paused: press a key to go on",
-                                              "saved /home/someone/Pictures/pixelwall-x.png"};
+bool inside(const rect& b, int x, int y) {
+    return x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h;
+}
+
+TEST(notices, laidoverthepictureandgonewithoutatrace) {
+    screen scr;
+    busy(scr, 0);
+    noticeboard board;
+    board.hold("paused: press a key to go on");
+    board.say("saved /home/someone/Pictures/pixelwall-x.png", 0);
+    const pixelformat f{};
     // Whole scales, sharp sizes with remainders, full screens with borders, and windows
     // smaller than the screen (cut, the box cut to the window).
     const std::array<std::array<int, 2>, 8> sizes{
         {{640, 480}, {1280, 960}, {1366, 768}, {1920, 1080}, {1000, 700}, {1300, 1000},
          {400, 300}, {641, 481}}};
     for (const auto [w, h] : sizes) {
-        for (const bool sharp : {true, false}) {
-            const placement p = sharp ? fitsharp(w, h) : fitscreen(w, h);
-            const scaler s = placed(p);
-            canvas clean(w, h), c(w, h);
-            s.draw(src, rect{0, 0, screenwidth, screenheight}, clean.target());
-            s.draw(src, rect{0, 0, screenwidth, screenheight}, c.target());
-            const noticelayout l = laynotices(lines, p, w, h);
+        for (const scaling s : {scaling::sharp, scaling::integer}) {
+            const placement p = fit(s, w, h);
+            presenter clean, shown;
+            clean.place(p, f);
+            shown.place(p, f);
+            memtarget bare(w, h), window(w, h);
+            noticetarget noticed(board, shown);
+            noticed.over(&window, f);
+            clean.present(scr, bare);
+            shown.present(scr, noticed);
+            const noticelayout l = laynotices(board.lines(), p, w, h);
             ASSERT_FALSE(l.box.empty()) << w << "x" << h;
             EXPECT_GE(l.box.x, 0);
             EXPECT_GE(l.box.y, 0);
             EXPECT_LE(l.box.x + l.box.w, w);
             EXPECT_LE(l.box.y + l.box.h, h);
             EXPECT_EQ(l.textscale, std::max(1, p.scale));
-            drawnotices(lines, l, c.target(), 0xffff55, 0x0000aa);
-            EXPECT_NE(c.px, clean.px) << "nothing drawn at " << w << "x" << h;
-            s.draw(src, screenrectunder(l.box, p), c.target());
-            EXPECT_EQ(c.px, clean.px) << "a trace of the box at " << w << "x" << h
-                                      << (sharp ? " sharp" : " integer");
+            // The picture everywhere but in the box; in the box its two colours only.
+            std::size_t differ = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const std::size_t i = static_cast<std::size_t>(y * w + x);
+                    if (inside(l.box, x, y)) {
+                        const uint32_t v = window.px[i] & 0xffffff;
+                        EXPECT_TRUE(v == 0xffff55 || v == 0x0000aa) << x << "," << y;
+                    } else {
+                        differ += window.px[i] != bare.px[i];
+                    }
+                }
+            EXPECT_EQ(differ, 0u) << w << "x" << h;
+            EXPECT_EQ(shown.shown().pixels(), scr.pixels()) << "the notices reached the image";
+
+            // A frame that draws across the box: the box again, and sent.
+            screen next = scr;
+            const int sx = (l.box.x - p.ox) * screenwidth / p.w + 1;
+            const int sy = (l.box.y - p.oy) * screenheight / p.h + 1;
+            if (sx >= 0 && sy >= 0 && sx < screenwidth && sy < screenheight) {
+                next.pixels()[static_cast<std::size_t>(sy * screenwidth + sx)] ^= 1;
+                shown.present(next, noticed);
+                EXPECT_NE(std::find_if(window.sent.begin(), window.sent.end(),
+                                       [&](const rect& r) {
+                                           return r.x == l.box.x && r.y == l.box.y &&
+                                                  r.w == l.box.w && r.h == l.box.h;
+                                       }),
+                          window.sent.end());
+                EXPECT_EQ(window.px[static_cast<std::size_t>(l.box.y * w + l.box.x)] & 0xffffff,
+                          0xffff55u);
+                clean.present(next, bare);
+            }
+
+            // Nothing more to say: the whole picture again, as the window asks, and no trace.
+            noticeboard quiet;
+            noticetarget none(quiet, shown);
+            none.over(&window, f);
+            shown.place(p, f);
+            shown.present(shown.shown(), none);
+            EXPECT_EQ(window.px, bare.px) << "a trace of the box at " << w << "x" << h;
         }
     }
 }

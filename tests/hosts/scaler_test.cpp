@@ -17,7 +17,7 @@ TEST(Placement, LargestWholeScaleCentred) {
     for (const row& r :
          {row{640, 480, 1, 0, 0}, row{1280, 960, 2, 0, 0}, row{1279, 960, 1, 319, 240},
           row{1920, 1080, 2, 320, 60}, row{3840, 2160, 4, 640, 120}, row{600, 400, 1, -20, -40}}) {
-        const placement p = fitscreen(r.w, r.h);
+        const placement p = fitinteger(r.w, r.h);
         EXPECT_EQ(p.scale, r.scale) << r.w << "x" << r.h;
         EXPECT_EQ(p.ox, r.ox) << r.w << "x" << r.h;
         EXPECT_EQ(p.oy, r.oy) << r.w << "x" << r.h;
@@ -78,7 +78,7 @@ struct canvas {
     int w, h, bpp;
     std::vector<uint8_t> px;
     canvas(int w, int h, int bpp) : w(w), h(h), bpp(bpp), px(std::size_t(w * h * bpp), 0xEE) {}
-    pixeltarget target() { return {px.data(), w * bpp, w, h, bpp}; }
+    pixeltarget target() { return {px.data(), w * bpp, w, h}; }
     uint32_t at(int x, int y) const {
         uint32_t v = 0;
         std::memcpy(&v, px.data() + (y * w + x) * bpp, std::size_t(bpp));
@@ -92,7 +92,16 @@ std::array<uint32_t, 16> testcolours() {
     return c;
 }
 
-TEST(DrawScaled, EachPixelBecomesASquareAtEveryDepth) {
+// A scaler with colours 0xRRGGBB packed as they are, bpp bytes a pixel (the low ones).
+scaler scalerat(const placement& p, const std::array<uint32_t, 16>& rgb, int bpp = 4) {
+    scaler sc;
+    pixelformat f;
+    f.bytesperpixel = bpp;
+    sc.place(p, rgb, f);
+    return sc;
+}
+
+TEST(WholeScale, EachPixelBecomesASquareAtEveryDepth) {
     auto s = std::make_unique<screen>();
     s->putpixel(0, 0, 9);
     s->putpixel(1, 0, 4);
@@ -102,8 +111,8 @@ TEST(DrawScaled, EachPixelBecomesASquareAtEveryDepth) {
         const uint32_t mask = bpp == 4 ? 0xFFFFFFFFu : (1u << (8 * bpp)) - 1;
         for (int k : {1, 2, 3}) {
             canvas c(640 * k, 480 * k, bpp);
-            const placement p = fitscreen(c.w, c.h);
-            drawscaled(s->pixels(), rect{0, 0, 640, 480}, colours, c.target(), p);
+            scalerat(fitinteger(c.w, c.h), colours, bpp)
+                .draw(s->pixels(), rect{0, 0, 640, 480}, c.target());
             for (int y = 0; y < c.h; y += 1 + (y % 97 == 0 ? 0 : 13))
                 for (int x = 0; x < c.w; ++x)
                     ASSERT_EQ(c.at(x, y),
@@ -115,13 +124,13 @@ TEST(DrawScaled, EachPixelBecomesASquareAtEveryDepth) {
     }
 }
 
-TEST(DrawScaled, WritesOnlyItsRectangleAndClipsToTheWindow) {
+TEST(WholeScale, WritesOnlyItsRectangleAndClipsToTheWindow) {
     auto s = std::make_unique<screen>();
     s->pixels().fill(2);
     const auto colours = testcolours();
     canvas c(1300, 1000, 4); // scale 2, borders of 10 and 20
-    const placement p = fitscreen(c.w, c.h);
-    drawscaled(s->pixels(), rect{32, 8, 32, 8}, colours, c.target(), p);
+    const placement p = fitinteger(c.w, c.h);
+    scalerat(p, colours).draw(s->pixels(), rect{32, 8, 32, 8}, c.target());
     for (int y = 0; y < c.h; ++y)
         for (int x = 0; x < c.w; ++x) {
             const bool inside = x >= 10 + 64 && x < 10 + 128 && y >= 20 + 16 && y < 20 + 32;
@@ -134,8 +143,8 @@ TEST(DrawScaled, WritesOnlyItsRectangleAndClipsToTheWindow) {
     EXPECT_EQ(w.h, 16);
 
     canvas small(600, 400, 4); // smaller than the screen: cut on all sides
-    const placement q = fitscreen(small.w, small.h);
-    drawscaled(s->pixels(), rect{0, 0, 640, 480}, colours, small.target(), q);
+    const placement q = fitinteger(small.w, small.h);
+    scalerat(q, colours).draw(s->pixels(), rect{0, 0, 640, 480}, small.target());
     for (uint32_t v : {small.at(0, 0), small.at(599, 399), small.at(300, 200)})
         EXPECT_EQ(v, colours[2]);
     EXPECT_TRUE(windowrect(rect{0, 0, 16, 16}, q, small.w, small.h).empty());
@@ -187,10 +196,7 @@ std::array<uint32_t, 16> rgbpalette() {
 }
 
 scaler sharpat(const placement& p) {
-    scaler sc;
-    const auto rgb = rgbpalette();
-    sc.place(p, rgb, rgb, pixelformat{});
-    return sc;
+    return scalerat(p, rgbpalette());
 }
 
 TEST(SharpScaler, AtWholeSizesIsExactlyTheSquarePixels) {
@@ -198,8 +204,8 @@ TEST(SharpScaler, AtWholeSizesIsExactlyTheSquarePixels) {
     const auto rgb = rgbpalette();
     for (int k : {1, 2, 3}) {
         canvas whole(640 * k, 480 * k, 4), sharp(640 * k, 480 * k, 4);
-        drawscaled(s->pixels(), rect{0, 0, 640, 480}, rgb, whole.target(),
-                   fitscreen(whole.w, whole.h));
+        scalerat(fitinteger(whole.w, whole.h), rgb)
+            .draw(s->pixels(), rect{0, 0, 640, 480}, whole.target());
         sharpat(fitsharp(sharp.w, sharp.h)).draw(s->pixels(), rect{0, 0, 640, 480}, sharp.target());
         EXPECT_TRUE(whole.px == sharp.px) << "scale " << k;
     }
@@ -267,11 +273,9 @@ TEST(SharpScaler, PacksMixedColoursInTheTargetsFormat) {
     s->putpixel(0, 0, 15);
     std::array<uint32_t, 16> rgb{};
     rgb[15] = 0xffffff;
-    std::array<uint32_t, 16> packed{};
-    packed[15] = 0xffff;
     scaler sc; // 16 bits a pixel, 5-6-5
     const placement p = fitsharp(1024, 768);
-    sc.place(p, rgb, packed, pixelformat{11, 5, 0, 3, 2, 3});
+    sc.place(p, rgb, pixelformat{11, 5, 0, 3, 2, 3, 0, 2});
     canvas c(1024, 768, 2);
     sc.draw(s->pixels(), rect{0, 0, 640, 480}, c.target());
     EXPECT_EQ(c.at(p.ox, 0), 0xffffu);

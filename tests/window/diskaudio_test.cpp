@@ -13,7 +13,7 @@
 
 #include "hosts/audiomeasure.h"
 #include "hosts/common/pacer.h"
-#include "hosts/sdl/sdlaudio.h"
+#include "hosts/sound/sdlaudio.h"
 
 namespace pw {
 namespace {

@@ -2,6 +2,7 @@
 #include "hosts/common/notices.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/fonts/bitmapfont.h"
@@ -14,17 +15,18 @@ constexpr int glyph = 8;
 constexpr int pad = 4;     // in text pixels, round the text
 constexpr int leading = 3; // between lines
 
-void put(const pixeltarget& t, int x, int y, uint32_t c) {
-    std::memcpy(t.pixels + static_cast<std::ptrdiff_t>(y) * t.pitch +
-                    static_cast<std::ptrdiff_t>(x) * t.bytesperpixel,
-                &c, static_cast<std::size_t>(t.bytesperpixel));
-}
-
-void fill(const pixeltarget& t, rect r, uint32_t c) {
+// A pixel's bytes, low byte first, as the format lays them out.
+void fill(const pixeltarget& t, int bpp, rect r, uint32_t c) {
     const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
     const int x1 = std::min(r.x + r.w, t.w), y1 = std::min(r.y + r.h, t.h);
+    const std::array<uint8_t, 4> bytes{static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
+                                       static_cast<uint8_t>(c >> 16),
+                                       static_cast<uint8_t>(c >> 24)};
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) put(t, x, y, c);
+        for (int x = x0; x < x1; ++x)
+            std::memcpy(t.pixels + static_cast<std::ptrdiff_t>(y) * t.pitch +
+                            static_cast<std::ptrdiff_t>(x) * bpp,
+                        bytes.data(), static_cast<std::size_t>(bpp));
 }
 
 } // namespace
@@ -54,15 +56,16 @@ noticelayout laynotices(const std::vector<std::string_view>& lines, const placem
 }
 
 void drawnotices(const std::vector<std::string_view>& lines, const noticelayout& l,
-                 const pixeltarget& t, uint32_t fg, uint32_t bg) {
-    if (l.box.empty()) return;
-    const int k = l.textscale;
-    fill(t, l.box, bg);
+                 const pixeltarget& t, const pixelformat& f, uint32_t fgrgb, uint32_t bgrgb) {
+    if (l.box.empty() || !t.pixels) return;
+    const int k = l.textscale, bpp = f.bytesperpixel;
+    const uint32_t fg = f.pack(fgrgb), bg = f.pack(bgrgb);
+    fill(t, bpp, l.box, bg);
     // A rim of one text pixel, so that the box stands apart from black play.
-    fill(t, rect{l.box.x, l.box.y, l.box.w, k}, fg);
-    fill(t, rect{l.box.x, l.box.y + l.box.h - k, l.box.w, k}, fg);
-    fill(t, rect{l.box.x, l.box.y, k, l.box.h}, fg);
-    fill(t, rect{l.box.x + l.box.w - k, l.box.y, k, l.box.h}, fg);
+    fill(t, bpp, rect{l.box.x, l.box.y, l.box.w, k}, fg);
+    fill(t, bpp, rect{l.box.x, l.box.y + l.box.h - k, l.box.w, k}, fg);
+    fill(t, bpp, rect{l.box.x, l.box.y, k, l.box.h}, fg);
+    fill(t, bpp, rect{l.box.x + l.box.w - k, l.box.y, k, l.box.h}, fg);
     const int right = l.box.x + l.box.w - pad * k, bottom = l.box.y + l.box.h - k;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const int top = l.box.y + (pad + static_cast<int>(n) * (glyph + leading)) * k;
@@ -73,23 +76,11 @@ void drawnotices(const std::vector<std::string_view>& lines, const noticelayout&
                 for (int col = 0; col < glyph; ++col)
                     if (g[static_cast<std::size_t>(row)] & (0x80 >> col)) {
                         const rect dot{left + col * k, top + row * k, k, k};
-                        if (dot.x + dot.w <= right && dot.y + dot.h <= bottom) fill(t, dot, fg);
+                        if (dot.x + dot.w <= right && dot.y + dot.h <= bottom)
+                            fill(t, bpp, dot, fg);
                     }
         }
     }
-}
-
-rect screenrectunder(const rect& w, const placement& p) {
-    if (w.empty() || p.w <= 0 || p.h <= 0) return {};
-    // Each window column x shows screen column (x - ox) * 640 / w, and may take a share of
-    // the next: one more on each side covers it.
-    const auto col = [&](int x) { return static_cast<int>(static_cast<int64_t>(x - p.ox) * screenwidth / p.w); };
-    const auto row = [&](int y) { return static_cast<int>(static_cast<int64_t>(y - p.oy) * screenheight / p.h); };
-    const int x0 = std::clamp(col(w.x) - 1, 0, screenwidth);
-    const int x1 = std::clamp(col(w.x + w.w) + 2, 0, screenwidth);
-    const int y0 = std::clamp(row(w.y) - 1, 0, screenheight);
-    const int y1 = std::clamp(row(w.y + w.h) + 2, 0, screenheight);
-    return rect{x0, y0, x1 - x0, y1 - y0};
 }
 
 } // namespace pw

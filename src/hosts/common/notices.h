@@ -60,12 +60,9 @@ struct noticelayout {
 noticelayout laynotices(const std::vector<std::string_view>& lines, const placement& p, int w,
                         int h);
 
-// Draws the box (background colour bg, a rim and the text in fg) into the target.
+// Draws the box (background colour bg, a rim and the text in fg, both 0xRRGGBB) into the
+// target, whose pixels are of format f.
 void drawnotices(const std::vector<std::string_view>& lines, const noticelayout& l,
-                 const pixeltarget& t, uint32_t fg, uint32_t bg);
-
-// The screen rectangle whose scaled picture covers a window rectangle: what to draw again to
-// take the box away.
-rect screenrectunder(const rect& w, const placement& p);
+                 const pixeltarget& t, const pixelformat& f, uint32_t fg, uint32_t bg);
 
 } // namespace pw

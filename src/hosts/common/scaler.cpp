@@ -10,7 +10,7 @@ int largestscale(int areaw, int areah) {
     return std::max(1, std::min(areaw / screenwidth, areah / screenheight));
 }
 
-placement fitscreen(int windoww, int windowh) {
+placement fitinteger(int windoww, int windowh) {
     placement p;
     p.scale = largestscale(windoww, windowh);
     p.w = screenwidth * p.scale;
@@ -23,7 +23,7 @@ placement fitscreen(int windoww, int windowh) {
 placement fitsharp(int windoww, int windowh) {
     static_assert(screenwidth * 3 == screenheight * 4);
     const int m = std::min(windoww / 4, windowh / 3);
-    if (m < screenwidth / 4) return fitscreen(windoww, windowh);
+    if (m < screenwidth / 4) return fitinteger(windoww, windowh);
     placement p;
     p.w = 4 * m;
     p.h = 3 * m;
@@ -98,36 +98,6 @@ rect windowrect(const rect& r, const placement& p, int windoww, int windowh) {
 
 namespace {
 
-template <int bpp>
-void drawrows(const screen::pixels_t& src, const std::array<uint32_t, 16>& colours,
-              const pixeltarget& dst, const placement& p, const rect& w) {
-    const int k = p.scale;
-    const std::size_t rowbytes = static_cast<std::size_t>(w.w) * bpp;
-    for (int y = w.y; y < w.y + w.h;) {
-        const int sy = (y - p.oy) / k;
-        // The window rows of this screen row: the first is drawn, the others copied from it.
-        const int rows = std::min(w.y + w.h, p.oy + (sy + 1) * k) - y;
-        uint8_t* line = dst.pixels + static_cast<std::ptrdiff_t>(y) * dst.pitch;
-        uint8_t* out = line + static_cast<std::ptrdiff_t>(w.x) * bpp;
-        const uint8_t* in = src.data() + static_cast<std::size_t>(sy) * screenwidth;
-        int sx = (w.x - p.ox) / k;
-        int left = p.ox + (sx + 1) * k - w.x; // window pixels left of this screen pixel
-        for (int x = 0; x < w.w; ++x) {
-            const uint32_t c = colours[in[sx] & 15];
-            std::memcpy(out + static_cast<std::ptrdiff_t>(x) * bpp, &c, bpp);
-            if (--left == 0) {
-                ++sx;
-                left = k;
-            }
-        }
-        for (int i = 1; i < rows; ++i)
-            std::memcpy(line + static_cast<std::ptrdiff_t>(i) * dst.pitch +
-                            static_cast<std::ptrdiff_t>(w.x) * bpp,
-                        out, rowbytes);
-        y += rows;
-    }
-}
-
 template <int bpp> void put(uint8_t* at, uint32_t c) {
     std::memcpy(at, &c, bpp);
 }
@@ -148,11 +118,18 @@ void scaler::maketaps(std::vector<tap>& taps, int size, int screensize) {
 }
 
 void scaler::place(const placement& np, const std::array<uint32_t, 16>& nrgb,
-                   const std::array<uint32_t, 16>& ncolours, const pixelformat& f) {
+                   const pixelformat& f) {
     p = np;
     rgb = nrgb;
-    colours = ncolours;
     format = f;
+    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = f.pack(rgb[i]);
+    // The one choice of how to draw, made here rather than for every rectangle.
+    static constexpr std::array<drawer, 4> whole = {&scaler::drawwhole<1>, &scaler::drawwhole<2>,
+                                                    &scaler::drawwhole<3>, &scaler::drawwhole<4>};
+    static constexpr std::array<drawer, 4> sharp = {&scaler::drawsharp<1>, &scaler::drawsharp<2>,
+                                                    &scaler::drawsharp<3>, &scaler::drawsharp<4>};
+    const auto depth = static_cast<std::size_t>(std::clamp(f.bytesperpixel, 1, 4) - 1);
+    drawing = p.whole() ? whole[depth] : sharp[depth];
     if (p.whole()) {
         cols.clear();
         rows.clear();
@@ -160,6 +137,44 @@ void scaler::place(const placement& np, const std::array<uint32_t, 16>& nrgb,
     }
     maketaps(cols, p.w, screenwidth);
     maketaps(rows, p.h, screenheight);
+}
+
+void scaler::clear(const pixeltarget& dst) const {
+    const uint32_t black = format.pack(0);
+    const auto bpp = static_cast<std::size_t>(std::clamp(format.bytesperpixel, 1, 4));
+    for (int y = 0; y < dst.h; ++y) {
+        uint8_t* row = dst.pixels + static_cast<std::ptrdiff_t>(y) * dst.pitch;
+        for (int x = 0; x < dst.w; ++x)
+            std::memcpy(row + static_cast<std::size_t>(x) * bpp, &black, bpp);
+    }
+}
+
+template <int bpp>
+void scaler::drawwhole(const screen::pixels_t& src, const pixeltarget& dst, const rect& w) const {
+    const int k = p.scale;
+    const std::size_t rowbytes = static_cast<std::size_t>(w.w) * bpp;
+    for (int y = w.y; y < w.y + w.h;) {
+        const int sy = (y - p.oy) / k;
+        // The window rows of this screen row: the first is drawn, the others copied from it.
+        const int nrows = std::min(w.y + w.h, p.oy + (sy + 1) * k) - y;
+        uint8_t* line = dst.pixels + static_cast<std::ptrdiff_t>(y) * dst.pitch;
+        uint8_t* out = line + static_cast<std::ptrdiff_t>(w.x) * bpp;
+        const uint8_t* in = src.data() + static_cast<std::size_t>(sy) * screenwidth;
+        int sx = (w.x - p.ox) / k;
+        int left = p.ox + (sx + 1) * k - w.x; // window pixels left of this screen pixel
+        for (int x = 0; x < w.w; ++x) {
+            put<bpp>(out + static_cast<std::ptrdiff_t>(x) * bpp, colours[in[sx] & 15]);
+            if (--left == 0) {
+                ++sx;
+                left = k;
+            }
+        }
+        for (int i = 1; i < nrows; ++i)
+            std::memcpy(line + static_cast<std::ptrdiff_t>(i) * dst.pitch +
+                            static_cast<std::ptrdiff_t>(w.x) * bpp,
+                        out, rowbytes);
+        y += nrows;
+    }
 }
 
 template <int bpp>
@@ -205,49 +220,6 @@ void scaler::drawsharp(const screen::pixels_t& src, const pixeltarget& dst, cons
         }
         previous = ty.next == 0 ? out : nullptr;
         previousat = ty.at;
-    }
-}
-
-void scaler::draw(const screen::pixels_t& src, const rect& r, const pixeltarget& dst) const {
-    if (p.whole()) {
-        drawscaled(src, r, colours, dst, p);
-        return;
-    }
-    const rect w = windowrect(r, p, dst.w, dst.h);
-    if (w.empty()) return;
-    switch (dst.bytesperpixel) {
-    case 1:
-        drawsharp<1>(src, dst, w);
-        break;
-    case 2:
-        drawsharp<2>(src, dst, w);
-        break;
-    case 3:
-        drawsharp<3>(src, dst, w);
-        break;
-    default:
-        drawsharp<4>(src, dst, w);
-        break;
-    }
-}
-
-void drawscaled(const screen::pixels_t& src, const rect& r, const std::array<uint32_t, 16>& colours,
-                const pixeltarget& dst, const placement& p) {
-    const rect w = windowrect(r, p, dst.w, dst.h);
-    if (w.empty()) return;
-    switch (dst.bytesperpixel) {
-    case 1:
-        drawrows<1>(src, colours, dst, p, w);
-        break;
-    case 2:
-        drawrows<2>(src, colours, dst, p, w);
-        break;
-    case 3:
-        drawrows<3>(src, colours, dst, p, w);
-        break;
-    default:
-        drawrows<4>(src, colours, dst, p, w);
-        break;
     }
 }
 

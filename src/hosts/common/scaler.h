@@ -24,17 +24,26 @@ struct placement {
     bool whole() const { return w == screenwidth * scale && h == screenheight * scale; }
 };
 
+// How the screen fills a window larger than itself (--scaling).
+enum class scaling {
+    sharp,   // the largest 4:3 picture, whole-number blocks with their edges shared out
+    integer, // whole-number scales only, black borders around
+};
+
 // The largest whole scale at which the screen fits an area, at least 1.
 int largestscale(int areaw, int areah);
 // The same for a window whose frame (title bar, borders) takes framew x frameh more.
 inline int largestscale(int areaw, int areah, int framew, int frameh) {
     return largestscale(areaw - framew, areah - frameh);
 }
-// The screen at the largest whole scale that fits.
-placement fitscreen(int windoww, int windowh);
-// The largest 4:3 picture that fits, with the largest whole scale inside it; in a window
-// smaller than the screen, the screen at scale 1, cut.
+// --scaling integer: the screen at the largest whole scale that fits.
+placement fitinteger(int windoww, int windowh);
+// --scaling sharp: the largest 4:3 picture that fits, with the largest whole scale inside it;
+// in a window smaller than the screen, the screen at scale 1, cut.
 placement fitsharp(int windoww, int windowh);
+inline placement fit(scaling s, int windoww, int windowh) {
+    return s == scaling::sharp ? fitsharp(windoww, windowh) : fitinteger(windoww, windowh);
+}
 
 // The changes between two images, as rectangles of the screen: the screen is cut into tiles,
 // and each run of changed tiles in a band of tiles becomes one rectangle. Comparing tiles
@@ -54,31 +63,30 @@ class changefinder {
 // that the next frame's changes are found against it.
 void copyrect(const screen::pixels_t& from, screen::pixels_t& to, const rect& r);
 
-// A window's pixels as the host can write them.
+// A window's pixels as the host can write them, in the pixel format the scaler was placed with.
 struct pixeltarget {
     uint8_t* pixels = nullptr;
     int pitch = 0; // bytes per row
     int w = 0, h = 0;
-    int bytesperpixel = 4;
 };
 
-// How a colour of 8 bits a channel is packed into a target's pixel: each channel loses its low
-// bits and goes to its place.
+// How a colour of 8 bits a channel is a target's pixel: each channel loses its low bits and
+// goes to its place, the opaque bits (an alpha channel's) are set, and the pixel takes
+// bytesperpixel bytes in memory, low byte first.
 struct pixelformat {
     int rshift = 16, gshift = 8, bshift = 0;
     int rloss = 0, gloss = 0, bloss = 0;
+    uint32_t opaque = 0;
+    int bytesperpixel = 4; // 1 to 4
     uint32_t pack(uint32_t r, uint32_t g, uint32_t b) const {
-        return (r >> rloss) << rshift | (g >> gloss) << gshift | (b >> bloss) << bshift;
+        return (r >> rloss) << rshift | (g >> gloss) << gshift | (b >> bloss) << bshift | opaque;
     }
+    // rgb: 0xRRGGBB.
+    uint32_t pack(uint32_t rgb) const { return pack(rgb >> 16 & 255, rgb >> 8 & 255, rgb & 255); }
 };
 
 // The window rectangle that a screen rectangle covers, cut to the window.
 rect windowrect(const rect& r, const placement& p, int windoww, int windowh);
-
-// Draws a rectangle of the screen into the target, each pixel as a scale x scale square of
-// its colour (colours: the 16 palette entries in the target's pixel format).
-void drawscaled(const screen::pixels_t& src, const rect& r, const std::array<uint32_t, 16>& colours,
-                const pixeltarget& dst, const placement& p);
 
 // Draws the screen at any placement. Each screen pixel is repeated by the whole scale, and the
 // remainder is spread out: a window pixel that lies across the edge of two screen pixels
@@ -87,11 +95,17 @@ void drawscaled(const screen::pixels_t& src, const rect& r, const std::array<uin
 // pixel soft.
 class scaler {
   public:
-    // rgb: the 16 palette entries as 0xRRGGBB; colours: the same in the target's format.
-    void place(const placement& p, const std::array<uint32_t, 16>& rgb,
-               const std::array<uint32_t, 16>& colours, const pixelformat& f);
+    // rgb: the 16 colours the screen's indices stand for, as 0xRRGGBB.
+    void place(const placement& p, const std::array<uint32_t, 16>& rgb, const pixelformat& f);
     const placement& placed() const { return p; }
-    void draw(const screen::pixels_t& src, const rect& r, const pixeltarget& dst) const;
+    // A rectangle of the screen into the target, as every window pixel it touches shows it;
+    // nothing before the first place.
+    void draw(const screen::pixels_t& src, const rect& r, const pixeltarget& dst) const {
+        const rect w = windowrect(r, p, dst.w, dst.h);
+        if (drawing && !w.empty()) (this->*drawing)(src, dst, w);
+    }
+    // The whole target in black, the borders round the picture included.
+    void clear(const pixeltarget& dst) const;
 
   private:
     // One window column or row: the screen pixel it starts in, and the share (of 256) of the
@@ -100,13 +114,19 @@ class scaler {
         uint16_t at = 0;
         uint16_t next = 0;
     };
+    using drawer = void (scaler::*)(const screen::pixels_t&, const pixeltarget&, const rect&) const;
     static void maketaps(std::vector<tap>& taps, int size, int screensize);
+    // Window rectangle w, inside the target: at a whole scale each screen row is drawn once and
+    // copied, otherwise each window pixel is mixed from its taps.
+    template <int bpp>
+    void drawwhole(const screen::pixels_t& src, const pixeltarget& dst, const rect& w) const;
     template <int bpp>
     void drawsharp(const screen::pixels_t& src, const pixeltarget& dst, const rect& w) const;
 
     placement p;
-    std::array<uint32_t, 16> rgb{}, colours{};
+    std::array<uint32_t, 16> rgb{}, colours{}; // colours: rgb packed in the target's format
     pixelformat format;
+    drawer drawing = nullptr; // chosen by place for the scale and the format
     std::vector<tap> cols, rows;
 };
 

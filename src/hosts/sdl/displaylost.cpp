@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "hosts/stopsignal.h"
+#include "hosts/endrun.h"
 
 namespace pw {
 

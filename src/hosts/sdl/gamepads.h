@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/pckeys.h"
+#include "hosts/common/keymap.h"
 
 namespace pw {
 

@@ -5,15 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/pckeys.h"
+#include "hosts/common/keymap.h"
+#include "hosts/common/scaler.h"
 #include "hosts/gamehost.h"
 
 namespace pw {
-
-enum class scaling {
-    sharp,   // the largest 4:3 picture, whole-number blocks with their edges shared out
-    integer, // whole-number scales only, black borders around
-};
 
 struct windowsettings {
     int scale = 0; // 0: the largest that fits the desktop
@@ -21,7 +17,7 @@ struct windowsettings {
     enum scaling scaling = scaling::sharp;
     int fps = 60;
     bool mute = false;
-    int volume = 50; // 0 to 100
+    int volume = 50;        // 0 to 100
     bool keepimage = false; // keep the image of each pause, for a screenshot
     bool autopause = true;  // losing focus or being minimised pauses
     // Keys that type another code than their own, by SDL's key names.

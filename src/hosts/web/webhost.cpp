@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "hosts/web/pagecalls.h"
-#include "platform/palette.h"
 
 namespace pw {
 
@@ -17,47 +16,36 @@ constexpr uint64_t slack_ns = 4'000'000;
 } // namespace
 
 webhost::webhost(int fps, keyboard& k) : clock(fps), kbd(k) {
-    // The canvas takes bytes R, G, B, A in memory order.
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        const uint32_t c = palette[i];
-        colours[i] = 0xff000000u | (c & 0xff) << 16 | (c & 0xff00) | (c >> 16 & 0xff);
-    }
     workstart = static_cast<double>(pacer::now());
 }
 
-// A new scale (the page was resized): the whole screen again, into a canvas of the new size.
-void webhost::rescale(const screen& scr, int scale) {
-    place = placement{scale, 0, 0, screenwidth * scale, screenheight * scale};
-    const int w = screenwidth * scale, h = screenheight * scale;
-    const pixeltarget t{reinterpret_cast<uint8_t*>(rgba.get()), w * 4, w, h, 4};
-    drawscaled(scr.pixels(), rect{0, 0, screenwidth, screenheight}, colours, t, place);
-    shown->pixels() = scr.pixels();
-    pwjs_setscreen(rgba.get(), scale);
-    const int32_t whole[4] = {0, 0, w, h};
-    pwjs_upload(whole, 1);
+pixeltarget webhost::canvas::open() {
+    return pixeltarget{reinterpret_cast<uint8_t*>(rgba.get()), screenwidth * scale * 4,
+                       screenwidth * scale, screenheight * scale};
 }
 
+void webhost::canvas::show(std::span<const rect> drawn) {
+    std::size_t n = 0;
+    for (const rect& r : drawn) {
+        uploads[n++] = r.x;
+        uploads[n++] = r.y;
+        uploads[n++] = r.w;
+        uploads[n++] = r.h;
+    }
+    if (n > 0) pwjs_upload(uploads.data(), static_cast<int>(n / 4));
+}
+
+// At a new scale (the page was resized) the whole screen again, into a canvas of the new size.
 void webhost::present(const screen& scr) {
     const int scale = std::clamp(pwjs_scale(), 1, maxscale);
-    if (scale != place.scale) {
-        rescale(scr, scale);
-        return;
+    if (scale != page.scale) {
+        page.scale = scale;
+        // The canvas takes bytes R, G, B, A in memory order.
+        const pixelformat rgba{0, 8, 16, 0, 0, 0, 0xff000000u, 4};
+        picture.place(placement{scale, 0, 0, screenwidth * scale, screenheight * scale}, rgba);
+        pwjs_setscreen(page.pixels(), scale);
     }
-    const std::size_t n = changefinder::find(scr.pixels(), shown->pixels(), changes);
-    if (n == 0) return;
-    const int w = screenwidth * scale, h = screenheight * scale;
-    const pixeltarget t{reinterpret_cast<uint8_t*>(rgba.get()), w * 4, w, h, 4};
-    for (std::size_t i = 0; i < n; ++i) {
-        const rect& r = changes[i];
-        drawscaled(scr.pixels(), r, colours, t, place);
-        copyrect(scr.pixels(), shown->pixels(), r);
-        const rect c = windowrect(r, place, w, h);
-        uploads[4 * i] = c.x;
-        uploads[4 * i + 1] = c.y;
-        uploads[4 * i + 2] = c.w;
-        uploads[4 * i + 3] = c.h;
-    }
-    pwjs_upload(uploads.data(), static_cast<int>(n));
+    picture.present(scr, page);
 }
 
 void webhost::queue(const pccodes& c) {
@@ -91,14 +79,15 @@ void webhost::silence(speaker& spk) {
 }
 
 void webhost::idle() {
-    present(*shown);
+    present(picture.shown());
     pwjs_nextframe();
 }
 
-// The sound up to the new game time, then the wait for it. A paused game holds its deadlines
+// The sound up to the new game time, then the wait until the page's clock reaches it, a
+// display frame at a time. A paused game holds its deadlines
 // back by as long as the pause lasted; a hidden page gets no display frames at all, and the
 // deadlines move on after it as after any stall.
-void webhost::waitfor(speaker& spk, const screen* scr) {
+void webhost::waitforgametime(speaker& spk, const screen* scr) {
     const uint64_t t = clock.ns();
     audio.play(spk, t / 1000);
     spk.drain();
@@ -108,7 +97,7 @@ void webhost::waitfor(speaker& spk, const screen* scr) {
             if (scr) present(*scr);
             // The picture stays, at the page's scale if that changes.
             while (pwjs_paused() && !stopping) {
-                present(*shown);
+                present(picture.shown());
                 yield();
             }
             pace.hold(pacer::now() - from);
@@ -126,13 +115,13 @@ void webhost::framedelay(const screen& scr, speaker& spk) {
     present(scr);
     clock.frame();
     ++framesthistick;
-    waitfor(spk, nullptr);
+    waitforgametime(spk, nullptr);
 }
 
 void webhost::sweepdelay(const screen& scr, speaker& spk) {
     pollevents(acceptkeys);
     clock.sweepstep();
-    waitfor(spk, &scr);
+    waitforgametime(spk, &scr);
 }
 
 } // namespace pw

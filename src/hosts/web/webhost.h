@@ -6,7 +6,7 @@
 
 #include "hosts/common/pacer.h"
 #include "hosts/common/pckeys.h"
-#include "hosts/common/scaler.h"
+#include "hosts/common/presenter.h"
 #include "hosts/gamehost.h"
 #include "hosts/web/pagecalls.h"
 #include "hosts/web/webaudio.h"
@@ -19,13 +19,16 @@ namespace pw {
 // code runs on as it is, suspended in its waits.
 class webhost final : public gamehost {
   public:
+    // The largest whole scale of the canvas: its pixels take a third of the page's memory.
+    static constexpr int maxscale = 4;
+
     webhost(int fps, keyboard& kbd);
 
     void framedelay(const screen& scr, speaker& spk) override;
     void sweepdelay(const screen& scr, speaker& spk) override;
     void pollevents(bool acceptkeys) override;
     bool closed() const override { return stopping; }
-    const screen* presented() const override { return shown.get(); }
+    const screen* presented() const override { return &picture.shown(); }
 
     // A key from the page, typed at the next look between frames (or in the win sweep).
     void queue(const pccodes& c);
@@ -44,24 +47,30 @@ class webhost final : public gamehost {
     uint64_t costsamples() const { return costn; }
 
   private:
+    // The canvas's pixels at the page's whole scale (the page blends any remainder), in room
+    // for the largest, taken once; changed rectangles are uploaded to the page's canvas.
+    class canvas final : public presenttarget {
+      public:
+        int scale = 0; // none yet
+        const uint32_t* pixels() const { return rgba.get(); }
+        pixeltarget open() override;
+        void show(std::span<const rect> drawn) override;
+
+      private:
+        std::unique_ptr<uint32_t[]> rgba{
+            new uint32_t[std::size_t{screenwidth} * screenheight * maxscale * maxscale]};
+        std::array<int32_t, 4 * changefinder::maxrects> uploads{};
+    };
+
     void present(const screen& scr);
-    void rescale(const screen& scr, int scale);
-    void waitfor(speaker& spk, const screen* scr);
+    void waitforgametime(speaker& spk, const screen* scr);
     void yield();
 
     gameclock clock;
     pacer pace;
     webaudio audio;
-    std::unique_ptr<screen> shown = std::make_unique<screen>(); // what the canvas shows now
-    // The canvas's pixels at the page's whole scale (the page blends any remainder), in room
-    // for the largest, taken once.
-    static constexpr int maxscale = 4;
-    std::unique_ptr<uint32_t[]> rgba{
-        new uint32_t[std::size_t{screenwidth} * screenheight * maxscale * maxscale]};
-    placement place{0, 0, 0};
-    std::array<uint32_t, 16> colours{};
-    changefinder::rects changes{};
-    std::array<int32_t, 4 * changefinder::maxrects> uploads{};
+    presenter picture;
+    canvas page;
 
     std::array<pccodes, 32> pending{};
     std::size_t npending = 0;

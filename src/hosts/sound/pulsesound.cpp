@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "hosts/pulse/pulsesound.h"
+#include "hosts/sound/pulsesound.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +22,7 @@ std::unique_ptr<pulsesound> pulsesound::open(int volume, std::string& error, boo
     return a;
 }
 
-template <class F> bool pulsesound::waitfor(F ready, pa_usec_t timeout) {
+template <class F> bool pulsesound::waitforserver(F ready, pa_usec_t timeout) {
     timedout = false;
     pa_time_event* deadline =
         pa_context_rttime_new(context, pa_rtclock_now() + timeout, &ondeadline, this);
@@ -66,7 +66,7 @@ bool pulsesound::connect(std::string& error, bool& hung) {
 }
 
 bool pulsesound::reach(bool& hung) {
-    hung = !waitfor(
+    hung = !waitforserver(
         [this] {
             const pa_context_state_t s = pa_context_get_state(context);
             return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
@@ -96,7 +96,7 @@ bool pulsesound::makestream() {
 
 bool pulsesound::openstream(bool& hung) {
     if (!makestream()) return false;
-    hung = !waitfor(
+    hung = !waitforserver(
         [this] {
             const pa_stream_state_t s = pa_stream_get_state(stream);
             return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
@@ -127,8 +127,9 @@ pulsesound::~pulsesound() {
                 },
                 this);
             if (drain) {
-                waitfor([drain] { return pa_operation_get_state(drain) != PA_OPERATION_RUNNING; },
-                        4 * latency_us);
+                waitforserver(
+                    [drain] { return pa_operation_get_state(drain) != PA_OPERATION_RUNNING; },
+                    4 * latency_us);
                 pa_operation_unref(drain);
             }
             pa_threaded_mainloop_unlock(loop);

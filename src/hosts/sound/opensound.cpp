@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "hosts/sdl/opensound.h"
+#include "hosts/sound/opensound.h"
 
 #include <SDL.h>
 
 #include <string_view>
 
-#include "hosts/sdl/sdlaudio.h"
+#include "hosts/sound/sdlaudio.h"
 #ifdef PIXELWALL_HAVE_PULSE
-#include "hosts/pulse/pulsesound.h"
+#include "hosts/sound/pulsesound.h"
 #endif
 
 namespace pw {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "hosts/common/sounddevice.h"
+#include "hosts/sound/sounddevice.h"
 
 namespace pw {
 
@@ -52,8 +52,9 @@ class pulsesound : public sounddevice {
     // with hung set if it was for want of an answer.
     bool reach(bool& hung);
     bool openstream(bool& hung);
-    // Waits, holding the loop's lock, until ready() or a deadline; false at the deadline.
-    template <class F> bool waitfor(F ready, pa_usec_t timeout);
+    // Waits for the server, holding the loop's lock, until ready() or a deadline; false at the
+    // deadline.
+    template <class F> bool waitforserver(F ready, pa_usec_t timeout);
 
     static void onwrite(pa_stream* s, std::size_t bytes, void* self);
     static void onstate(void* self);

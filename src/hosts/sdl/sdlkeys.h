@@ -7,6 +7,8 @@
 
 #include "hosts/common/pckeys.h"
 
+// SDL's keys as the PC's: what the window reads of the keyboard, and the names a key map
+// gives keys.
 namespace pw {
 
 // An SDL key going down, named as the PC's keys are: the keypad's cursor keys count as cursor

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "hosts/common/sounddevice.h"
+#include "hosts/sound/sounddevice.h"
 
 namespace pw {
 

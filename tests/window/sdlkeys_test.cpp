@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "hosts/pccodesof.h"
-#include "hosts/sdl/keymap.h"
+#include "hosts/sdl/sdlkeys.h"
 
 namespace pw {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "hosts/sdl/sdlaudio.h"
+#include "hosts/sound/sdlaudio.h"
 
 #include <SDL.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "hosts/sdl/waylandcanvas.h"
+#include "hosts/sdl/waylandtarget.h"
 
 #ifdef PIXELWALL_HAVE_WAYLAND
 #include <SDL_syswm.h>
@@ -8,6 +8,7 @@
 #include <wayland-client.h>
 
 #include <array>
+#include <span>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -28,22 +29,21 @@ bool waylandinfo(SDL_Window* window, wl_display*& display, wl_surface*& surface)
     return display && surface;
 }
 
-class waylandcanvas final : public canvas {
+class waylandtarget final : public windowtarget {
   public:
-    waylandcanvas(SDL_Window* win, wl_display* d, wl_surface* s)
-        : window(win), display(d), surface(s) {}
-    ~waylandcanvas() override {
+    waylandtarget(wl_display* d, wl_surface* s) : display(d), surface(s) {}
+    ~waylandtarget() override {
         dropbuffers();
         if (shm) wl_shm_destroy(shm);
         if (registry) wl_registry_destroy(registry);
         if (queue) wl_event_queue_destroy(queue);
     }
-    waylandcanvas(const waylandcanvas&) = delete;
-    waylandcanvas& operator=(const waylandcanvas&) = delete;
+    waylandtarget(const waylandtarget&) = delete;
+    waylandtarget& operator=(const waylandtarget&) = delete;
 
     // wl_shm, bound on a queue of our own so that SDL's dispatching never sees its events,
     // nor ours SDL's.
-    bool open() {
+    bool bind() {
         queue = wl_display_create_queue(display);
         if (!queue) return false;
         auto* wrapped = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
@@ -54,7 +54,7 @@ class waylandcanvas final : public canvas {
         if (!registry) return false;
         static const wl_registry_listener listener{
             [](void* self, wl_registry* r, uint32_t name, const char* interface, uint32_t) {
-                auto* c = static_cast<waylandcanvas*>(self);
+                auto* c = static_cast<waylandtarget*>(self);
                 if (std::string_view(interface) == wl_shm_interface.name && !c->shm)
                     c->shm = static_cast<wl_shm*>(wl_registry_bind(r, name, &wl_shm_interface, 1));
             },
@@ -63,7 +63,7 @@ class waylandcanvas final : public canvas {
         return wl_display_roundtrip_queue(display, queue) >= 0 && shm;
     }
 
-    bool take() override {
+    bool take(SDL_Window* window) override {
         int pw = 0, ph = 0;
         SDL_GetWindowSizeInPixels(window, &pw, &ph);
         if (pw <= 0 || ph <= 0) {
@@ -76,23 +76,20 @@ class waylandcanvas final : public canvas {
             h = ph;
             pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
         }
+        // Whatever a buffer held, the presenter draws the whole picture next.
+        for (buffer& b : buffers) b.whole = true;
         return true;
     }
-    pixeltarget begin() override {
-        return pixeltarget{reinterpret_cast<uint8_t*>(pixels.data()), stride(), w, h, 4};
+    int width() const override { return w; }
+    int height() const override { return h; }
+    pixeltarget open() override {
+        return pixeltarget{reinterpret_cast<uint8_t*>(pixels.data()), stride(), w, h};
     }
-    void show(const SDL_Rect* rects, int n) override {
-        if (n > 0) send(rects, n, false);
-    }
-    void showall() override { send(nullptr, 0, true); }
+    void show(std::span<const rect> drawn) override { send(drawn); }
     void catchup() override {
-        if (owed) send(nullptr, 0, false);
+        if (owed) send({});
     }
-    pixelformat format() const override { return pixelformat{16, 8, 0, 0, 0, 0}; }
-    uint32_t colour(uint8_t r, uint8_t g, uint8_t b) const override {
-        return uint32_t{r} << 16 | uint32_t{g} << 8 | b;
-    }
-    const char* kind() const override { return "wayland"; }
+    pixelformat format() const override { return pixelformat{}; } // XRGB8888, as wl_shm's
 
   private:
     // A buffer the compositor may be reading until it releases it; what of the picture it
@@ -103,7 +100,7 @@ class waylandcanvas final : public canvas {
         std::size_t bytes = 0;
         bool busy = false;
         bool whole = true;
-        std::vector<SDL_Rect> behind;
+        std::vector<rect> behind;
     };
     // More than this many rectangles behind, and the buffer takes the whole picture.
     static constexpr std::size_t maxbehind = 128;
@@ -151,15 +148,15 @@ class waylandcanvas final : public canvas {
         wl_buffer_add_listener(b.handle, &released, &b);
     }
 
-    void send(const SDL_Rect* rects, int n, bool all) {
+    void send(std::span<const rect> rects) {
         // The releases that SDL's reading of the connection has queued for us.
         wl_display_dispatch_queue_pending(display, queue);
         for (buffer& b : buffers) {
-            if (all || b.behind.size() + static_cast<std::size_t>(n) > maxbehind) {
+            if (b.behind.size() + rects.size() > maxbehind) {
                 b.whole = true;
                 b.behind.clear();
             } else if (!b.whole) {
-                b.behind.insert(b.behind.end(), rects, rects + n);
+                b.behind.insert(b.behind.end(), rects.begin(), rects.end());
             }
         }
         buffer* free = nullptr;
@@ -186,7 +183,7 @@ class waylandcanvas final : public canvas {
             wl_surface_damage(surface, 0, 0, w, h);
         } else {
             wl_surface_attach(surface, free->handle, 0, 0);
-            for (const SDL_Rect& r : free->behind) {
+            for (const rect& r : free->behind) {
                 for (int y = r.y; y < r.y + r.h; ++y) {
                     const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride()) +
                                            static_cast<std::size_t>(r.x) * 4;
@@ -203,7 +200,6 @@ class waylandcanvas final : public canvas {
         free->behind.clear();
     }
 
-    SDL_Window* window;
     wl_display* display;
     wl_surface* surface;
     wl_event_queue* queue = nullptr;
@@ -211,17 +207,18 @@ class waylandcanvas final : public canvas {
     wl_shm* shm = nullptr;
     std::vector<buffer> buffers;
     std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
     bool owed = false; // rectangles drawn that no buffer sent has yet
 };
 
 } // namespace
 
-std::unique_ptr<canvas> openwaylandcanvas(SDL_Window* window) {
+std::unique_ptr<windowtarget> openwaylandtarget(SDL_Window* window) {
     wl_display* display = nullptr;
     wl_surface* surface = nullptr;
     if (!waylandinfo(window, display, surface)) return nullptr;
-    auto c = std::make_unique<waylandcanvas>(window, display, surface);
-    if (!c->open() || !c->take()) return nullptr;
+    auto c = std::make_unique<waylandtarget>(display, surface);
+    if (!c->bind() || !c->take(window)) return nullptr;
     return c;
 }
 
@@ -233,7 +230,7 @@ bool waylandlost(SDL_Window* window) {
 
 #else
 
-std::unique_ptr<canvas> openwaylandcanvas(SDL_Window*) {
+std::unique_ptr<windowtarget> openwaylandtarget(SDL_Window*) {
     return nullptr;
 }
 bool waylandlost(SDL_Window*) {

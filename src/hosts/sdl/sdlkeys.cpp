@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "hosts/sdl/keymap.h"
+#include "hosts/sdl/sdlkeys.h"
 
 #include <SDL_keyboard.h>
 
