@@ -78,12 +78,6 @@ bool checkkeymap(const pw::options& opt) {
                          k.name.c_str());
             return false;
         }
-    for (const pw::mappedkey& k : opt.padmap)
-        if (!pw::knownpadbutton(k.name)) {
-            std::fprintf(stderr, "pixelwall: --pad: no game controller's button is called '%s'\n",
-                         k.name.c_str());
-            return false;
-        }
     if (opt.shotkey != "none" && !pw::knownkeyname(opt.shotkey)) {
         std::fprintf(stderr, "pixelwall: --shotkey: no key is called '%s'\n",
                      opt.shotkey.c_str());

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "hosts/common/padbuttons.h"
+
 namespace pw {
 
 namespace {
@@ -77,6 +79,10 @@ std::string setpad(options& o, std::string_view name, std::string_view v) {
     std::string error;
     if (v == "arrows" || !parsekeymap(v, o.padmap, error))
         return std::string(name) + ": " + (error.empty() ? "arrows is a keyboard's map" : error);
+    for (const mappedkey& k : o.padmap)
+        if (!ispadbutton(k.name))
+            return std::string(name) + ": no game controller's button is called '" + k.name +
+                   "'";
     return {};
 }
 

@@ -138,6 +138,11 @@ TEST(notices, heldfirstthesaidonegoesintime) {
     EXPECT_FALSE(b.expire(noticeboard::sayfor_ms));
     ASSERT_EQ(b.lines().size(), 1u);
     EXPECT_EQ(b.lines()[0], "two");
+    // Taken back only if it is the one shown.
+    EXPECT_FALSE(b.unsay("one"));
+    EXPECT_TRUE(b.unsay("two"));
+    EXPECT_TRUE(b.lines().empty());
+    EXPECT_FALSE(b.unsay("two"));
 }
 
 } // namespace

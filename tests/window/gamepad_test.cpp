@@ -20,6 +20,7 @@
 
 #include "app/keyscript.h"
 #include "app/run.h"
+#include "hosts/common/padbuttons.h"
 #include "hosts/headless/headless.h"
 #include "hosts/sdl/gamepads.h"
 #include "hosts/sdl/windowhost.h"
@@ -192,6 +193,14 @@ class gamepadtest : public ::testing::Test {
     xserver x;
     std::string dir;
 };
+
+// The names a pad map is checked against are SDL's, all of them.
+TEST(padbuttons, arethenamessdlgivesthebuttons) {
+    std::vector<std::string_view> sdl;
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+        sdl.emplace_back(SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(b)));
+    EXPECT_EQ(std::vector<std::string_view>(padbuttons.begin(), padbuttons.end()), sdl);
+}
 
 TEST_F(gamepadtest, padplaysthegameofthesamekeys) {
     using B = SDL_GameControllerButton;

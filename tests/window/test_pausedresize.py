@@ -16,8 +16,10 @@ binary = sys.argv[1]
 tmp = tempfile.mkdtemp()
 try:
     with Xvfb(1600, 1200, wm=True) as x:
+        # The notices off: the picture alone (test_notices.py looks at them).
         p = subprocess.Popen([binary, "--seed", "5", "--fps", "20", "--mute", "--no-config",
-                              "--scale", "1"], env=x.env(XDG_PICTURES_DIR=tmp),
+                              "--notices", "off", "--scale", "1"],
+                             env=x.env(XDG_PICTURES_DIR=tmp),
                              stdin=subprocess.DEVNULL)
         w = x.findwindow()
         time.sleep(1.0)

@@ -31,6 +31,14 @@ class noticeboard {
         saiduntil = now_ms + sayfor_ms;
         relist();
     }
+    // Takes back a said notice that no longer holds (Caps Lock off again); true if it was
+    // the one shown.
+    bool unsay(std::string_view text) {
+        if (said.empty() || said != text) return false;
+        said.clear();
+        relist();
+        return true;
+    }
     // Forgets a said notice whose time is up; true when that changed what is shown.
     bool expire(uint64_t now_ms) {
         if (said.empty() || now_ms < saiduntil) return false;

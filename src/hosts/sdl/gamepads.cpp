@@ -5,10 +5,6 @@
 
 namespace pw {
 
-bool knownpadbutton(const std::string& name) {
-    return SDL_GameControllerGetButtonFromString(name.c_str()) != SDL_CONTROLLER_BUTTON_INVALID;
-}
-
 gamepads::gamepads(const std::vector<mappedkey>& map) {
     for (const mappedkey& k : map) {
         const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(k.name.c_str());

@@ -17,10 +17,6 @@ namespace pw {
 // knocked by chance ends a game.
 inline constexpr std::string_view defaultpadmap = "dpleft=j,dpright=l,a=k,b=k,x=d,y=a";
 
-// Whether SDL names a game controller's button so (SDL_GameControllerGetButtonFromString's
-// names: a, b, x, y, back, start, dpleft, leftshoulder, ...). Needs no SDL subsystem.
-bool knownpadbutton(const std::string& name);
-
 // The game controllers plugged in, found as they come and go.
 class gamepads {
   public:

@@ -53,6 +53,7 @@ class windowhost final : public gamehost {
     void present(const screen& scr);
     void waitforgametime(speaker& spk);
     void tell(std::string text);
+    void showcaps();
     void shownotices();
     void readnews();
     void onpad(const gamepads::meaning& m);
@@ -117,8 +118,7 @@ bool windowhost::open(std::string& error) {
         }
     }
     SDL_StartTextInput();
-    capswas = keys.capslock();
-    if (capswas) tell("Caps Lock is on: the game reads lower-case keys");
+    showcaps();
     settitle();
     if (settings.keepimage) pauseimage = std::make_unique<screen>();
 
@@ -175,6 +175,21 @@ void windowhost::tell(std::string text) {
     title.say(text, SDL_GetTicks64() + noticeboard::sayfor_ms);
     if (!settings.notices) return;
     notices.say(std::move(text), SDL_GetTicks64());
+    noticechanged = true;
+}
+
+// Caps Lock turned on: said over the picture for a few seconds (the title says it while it is
+// on), and taken back as soon as it is off.
+void windowhost::showcaps() {
+    static constexpr std::string_view caps = "Caps Lock is on: the game reads lower-case keys";
+    const bool on = keys.capslock();
+    if (on == capswas) return;
+    capswas = on;
+    if (!settings.notices) return;
+    if (on)
+        notices.say(std::string(caps), SDL_GetTicks64());
+    else if (!notices.unsay(caps))
+        return;
     noticechanged = true;
 }
 
@@ -282,8 +297,7 @@ void windowhost::readevents() {
     while (SDL_PollEvent(&e)) onevent(e);
     if (surface && !surfacestale) surface->catchup();
     readnews();
-    if (keys.capslock() && !capswas) tell("Caps Lock is on: the game reads lower-case keys");
-    capswas = keys.capslock();
+    showcaps();
     const uint64_t now = SDL_GetTicks64();
     if (notices.expire(now)) noticechanged = true;
     // Back held: the game's own quit, as its key.
