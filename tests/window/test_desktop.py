@@ -3,9 +3,13 @@
 is the application id, the name of the menu entry and of its StartupWMClass, so that the
 window is tied to its entry and icon; a class the player set in SDL_VIDEO_X11_WMCLASS wins."""
 import subprocess
+import os
 import sys
 
-from xvfb import Xvfb, check
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
+from pixelwalltest.display import Xvfb  # noqa: E402
+from pixelwalltest.run import check  # noqa: E402
+
 
 binary = sys.argv[1]
 APPID = "io.github.pixelwall.pixelwall"

@@ -13,7 +13,11 @@ import sys
 import tempfile
 import time
 
-from xvfb import Xvfb, check, expected, readpng
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
+from pixelwalltest.display import Xvfb  # noqa: E402
+from pixelwalltest.picture import expected, readpng  # noqa: E402
+from pixelwalltest.run import check  # noqa: E402
+
 
 binary = sys.argv[1]
 tmp = tempfile.mkdtemp()

@@ -8,7 +8,9 @@ import subprocess
 import sys
 import tempfile
 
-from xvfb import check
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
+from pixelwalltest.run import check  # noqa: E402
+
 
 binary = sys.argv[1]
 tmp = tempfile.mkdtemp()

@@ -11,7 +11,10 @@ import sys
 import tempfile
 import time
 
-from xvfb import Xvfb, check
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
+from pixelwalltest.display import Xvfb  # noqa: E402
+from pixelwalltest.run import check  # noqa: E402
+
 
 binary = sys.argv[1]
 tmp = tempfile.mkdtemp()

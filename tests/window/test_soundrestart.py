@@ -16,9 +16,11 @@ import threading
 import time
 import wave
 
-from pipewireserver import PipeWire
-from pulseserver import PulseAudio, stop
-from xvfb import Xvfb, check
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
+from pixelwalltest.display import Xvfb  # noqa: E402
+from pixelwalltest.pulse import PulseAudio  # noqa: E402
+from pixelwalltest.run import check, stop  # noqa: E402
+from pipewireserver import PipeWire  # noqa: E402
 
 binary = sys.argv[1]
 tmp = tempfile.mkdtemp()
@@ -200,8 +202,12 @@ with Xvfb() as x:
     # A PulseAudio daemon stopped and started again on its socket.
     server = PulseAudio(os.path.join(tmp, "pulse"))
     with server:
+        def restart():
+            server.stop()
+            server.__enter__()
+
         status, lines, start, back = play(x, dict(SDL_AUDIODRIVER="pulseaudio", **server.env),
-                                          server.restart)
+                                          restart)
     check(status == 0, f"PulseAudio: status {status}: {lines}")
     said, _ = saidonce(lines, "PulseAudio", back)
     print(f"ok: PulseAudio restarted: {said[0]} / {said[1]}")

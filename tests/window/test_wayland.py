@@ -14,8 +14,11 @@ import sys
 import tempfile
 import time
 
-from weston import Weston
-from xvfb import Xvfb, check, expected, headless, readpng
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
+from pixelwalltest.display import Xvfb  # noqa: E402
+from pixelwalltest.picture import expected, readpng  # noqa: E402
+from pixelwalltest.run import check, headless  # noqa: E402
+from weston import Weston  # noqa: E402
 
 binary = sys.argv[1]
 tmp = tempfile.mkdtemp()

@@ -13,8 +13,7 @@ import signal
 import subprocess
 import time
 
-from pulseserver import stop
-from xvfb import check
+from pixelwalltest.run import check, stop
 
 
 class Weston:
