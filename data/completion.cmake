@@ -6,6 +6,7 @@
 # other value (a number, a key script) is left to the user. "--name=value" completes as
 # "--name value" does.
 # Usage: cmake -DPROGRAM=path/to/pixelwall -DOUT=file -P completion.cmake
+# (PROGRAM may be a list: an emulator and its arguments, then the program.)
 cmake_policy(SET CMP0057 NEW) # if(IN_LIST) in a script
 execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
