@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "hosts/headless/headless.h"
 #ifdef PIXELWALL_HAVE_WINDOW
+#include "hosts/sdl/gamepads.h"
 #include "hosts/sdl/sdlkeys.h"
 #include "hosts/sdl/windowhost.h"
 #endif
@@ -43,10 +44,21 @@ std::unique_ptr<pw::gamehost> makewindow(const pw::options& opt, pw::keyboard& k
     w.keepimage = !opt.screenshot.empty();
     w.autopause = opt.autopause;
     w.keymap = opt.keymap;
+    w.notices = opt.notices;
+    w.pads = !opt.nopad;
+    w.padmap = opt.padmap;
+    if (w.padmap.empty()) {
+        std::string ignored;
+        pw::parsekeymap(pw::defaultpadmap, w.padmap, ignored);
+    }
+    w.shotkey = opt.shotkey == "none" ? "" : opt.shotkey;
     w.savescreen = savescreen;
     std::string error;
     if (auto h = pw::openwindow(w, kbd, error)) return h;
-    std::fprintf(stderr, "pixelwall: cannot open a window: %s (--headless runs without one)\n",
+    // What a player without any display can still do, in the same line.
+    std::fprintf(stderr,
+                 "pixelwall: cannot open a window: %s (with no display, --headless --frames N "
+                 "plays without one, and --screenshot or --record keeps what it played)\n",
                  error.c_str());
 #else
     (void)opt;
@@ -66,6 +78,11 @@ bool checkkeymap(const pw::options& opt) {
                          k.name.c_str());
             return false;
         }
+    if (opt.shotkey != "none" && !pw::knownkeyname(opt.shotkey)) {
+        std::fprintf(stderr, "pixelwall: --shotkey: no key is called '%s'\n",
+                     opt.shotkey.c_str());
+        return false;
+    }
 #else
     (void)opt;
 #endif

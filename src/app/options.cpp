@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/common/padbuttons.h"
+
 namespace pw {
 
 namespace {
@@ -53,6 +55,35 @@ std::string setautopause(options& o, std::string_view name, std::string_view v) 
     if (v != "on" && v != "off")
         return std::string(name) + " is on or off, not '" + std::string(v) + "'";
     o.autopause = v == "on";
+    return {};
+}
+
+template <bool options::*field>
+std::string setonoff(options& o, std::string_view name, std::string_view v) {
+    if (v != "on" && v != "off")
+        return std::string(name) + " is on or off, not '" + std::string(v) + "'";
+    o.*field = v == "on";
+    return {};
+}
+
+// The key's name is SDL's, checked with the key map's before anything starts.
+std::string setshotkey(options& o, std::string_view name, std::string_view v) {
+    if (v.empty()) return std::string(name) + " names a key, or none";
+    o.shotkey = std::string(v);
+    return {};
+}
+
+std::string setpad(options& o, std::string_view name, std::string_view v) {
+    o.nopad = v == "none";
+    o.padmap.clear();
+    if (o.nopad) return {};
+    std::string error;
+    if (v == "arrows" || !parsekeymap(v, o.padmap, error))
+        return std::string(name) + ": " + (error.empty() ? "arrows is a keyboard's map" : error);
+    for (const mappedkey& k : o.padmap)
+        if (!ispadbutton(k.name))
+            return std::string(name) + ": no game controller's button is called '" + k.name +
+                   "'";
     return {};
 }
 
@@ -155,6 +186,23 @@ const optiondef definitions[] = {
      "on (default) or off: pause when the window loses\n"
      "focus or is minimised",
      setautopause, true},
+    {"--notices", "", "HOW",
+     "on (default) or off: say over the picture, for a\n"
+     "few seconds, what the title says (paused, a picture\n"
+     "saved, Caps Lock on, the sound lost or back)",
+     setonoff<&options::notices>, true},
+    {"--shotkey", "", "KEY",
+     "a second key that saves a picture as PrintScreen\n"
+     "does, for desktops that take PrintScreen (default:\n"
+     "F12; the game never sees it); 'none' for no key",
+     setshotkey, true},
+    {"--pad", "", "BUTTONS",
+     "a game controller's buttons as keys: NAME=KEY pairs\n"
+     "as --map has, SDL's names of the buttons on the left\n"
+     "(default: dpleft=j,dpright=l,a=k,b=k,x=d,y=a; the\n"
+     "left stick as the d-pad); Start pauses, Back held\n"
+     "2 s quits; 'none' for no controller",
+     setpad, true},
     {"--map", "", "KEYS",
      "keys that type another key: NAME=KEY pairs split by\n"
      "commas, SDL's key names on the left, one character\n"

@@ -31,6 +31,10 @@ struct options {
     int fps = gameclock::defaultfps; // frames per second, also the game's clock in a headless run
     bool mute = false;
     bool autopause = true;         // a window loses focus or is minimised: the game pauses
+    bool notices = true;           // the window's notices over its picture, as in its title
+    std::string shotkey = "F12";   // a second key for PrintScreen's picture; "none": no key
+    std::vector<mappedkey> padmap; // from --pad: a game controller's buttons as keys; empty:
+    bool nopad = false;            // the window's own map, unless --pad none
     std::vector<mappedkey> keymap; // from --map: keys that type another code
     std::string mapfrom;           // where the map was given, for a fault found later
     std::string config;            // --config: the settings file to read instead

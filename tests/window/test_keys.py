@@ -13,10 +13,12 @@ binary = sys.argv[1]
 
 # options, keys typed, the codes read (a change of keypress from frame to frame), the title
 cases = [
-    # l; Left (0, 75); Shift+a (65, upper case acts as any other key); Ctrl+a (1); F12 (0, 134);
-    # Alt+Return is the host's and does not reach the game.
-    ([], ("l", "Left", "shift+a", "alt+Return", "alt+Return", "ctrl+a", "F12"),
-     [0, ord("l"), 0, 75, 65, 1, 0, 134], "j l move · k laser · d a second ball · q quit"),
+    # l; Left (0, 75); Shift+a (65, upper case acts as any other key); Ctrl+a (1). Alt+Return
+    # is the host's and does not reach the game; nor does F12, the second screenshot key
+    # (test_shotkey.py), unless given back with --shotkey none: then it is (0, 134).
+    ([], ("l", "Left", "shift+a", "alt+Return", "alt+Return", "ctrl+a"),
+     [0, ord("l"), 0, 75, 65, 1], "j l move · k laser · d a second ball · q quit"),
+    (["--shotkey", "none"], ("l", "F12"), [0, ord("l"), 0, 134], "q quit"),
     ([], ("l", "Left", "space", "Right", "Up", "shift+a"),
      [0, ord("l"), 0, 75, 32, 0, 77, 0, 72, 65], "q quit"),
     # (A k does not show: the game puts the paddle's direction back in the frame that reads it.)

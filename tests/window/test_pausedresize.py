@@ -16,8 +16,9 @@ binary = sys.argv[1]
 pictures = tempfolder()
 
 with Xvfb(1600, 1200, wm=True) as x:
-    with play(x, binary, "--seed", "5", "--fps", "20", "--mute", "--no-config", "--scale", "1",
-              env=x.env(XDG_PICTURES_DIR=pictures)) as game:
+    # The notices off: the picture alone (test_notices.py looks at them).
+    with play(x, binary, "--seed", "5", "--fps", "20", "--mute", "--no-config", "--notices", "off",
+              "--scale", "1", env=x.env(XDG_PICTURES_DIR=pictures)) as game:
         w = game.window
         time.sleep(1.0)
         x.typekeys(w, "Pause")

@@ -33,8 +33,9 @@ cases = [
 for screen, args, resize, want in cases:
     with Xvfb(*screen, wm=True) as x:
         pictures = tempfile.mkdtemp(dir=tmp)
-        with play(x, binary, "--seed", "5", "--fps", "10", "--mute", "--no-config", *args,
-                  env=x.env(XDG_PICTURES_DIR=pictures)) as game:
+        # The notices off: the picture alone (test_notices.py looks at them).
+        with play(x, binary, "--seed", "5", "--fps", "10", "--mute", "--no-config", "--notices",
+                  "off", *args, env=x.env(XDG_PICTURES_DIR=pictures)) as game:
             w = game.window
             time.sleep(0.8)
             if resize:

@@ -24,10 +24,10 @@ TEST(WindowTitle, SaysWhatIsMostPressingAndIsMadeOnlyWhenThatChanges) {
         windowtitle::state s;
         const char* says;
     };
-    for (const row& r : {row{{true, true, true}, "pixelwall · paused: press a key to go on"},
-                         row{{false, true, true}, "pixelwall · Caps Lock is on"},
-                         row{{false, false, true}, "pixelwall · replay · Esc ends it"},
-                         row{{false, false, false}, "pixelwall · j l move"}}) {
+    for (const row& r : {row{{true, true, true, {}}, "pixelwall · paused: press a key to go on"},
+                         row{{false, true, true, {}}, "pixelwall · Caps Lock is on"},
+                         row{{false, false, true, {}}, "pixelwall · replay · Esc ends it"},
+                         row{{false, false, false, {}}, "pixelwall · j l move"}}) {
         const std::string got = next(t, 2, r.s);
         EXPECT_EQ(got.rfind(r.says, 0), 0u) << got;
         EXPECT_EQ(next(t, 3, r.s), "") << r.says;
@@ -36,7 +36,7 @@ TEST(WindowTitle, SaysWhatIsMostPressingAndIsMadeOnlyWhenThatChanges) {
 
 TEST(WindowTitle, AMessageShowsOverEverythingUntilItsTime) {
     windowtitle t({});
-    const windowtitle::state paused{true, false, false};
+    const windowtitle::state paused{true, false, false, {}};
     next(t, 0, paused);
     t.say("saved /tmp/a.png", 4000);
     EXPECT_EQ(next(t, 100, paused), "pixelwall · saved /tmp/a.png");
@@ -49,6 +49,21 @@ TEST(WindowTitle, AMessageShowsOverEverythingUntilItsTime) {
     EXPECT_EQ(next(t, 6000, {}), "pixelwall · j l move · k laser · d a second ball · q quit");
     t.say("", 9000); // nothing to say
     EXPECT_EQ(next(t, 6001, {}), "");
+}
+
+// A game controller plugged in is named after the keys, and the title follows it as it comes
+// and goes.
+TEST(WindowTitle, NamesTheGameControllerAfterTheKeys) {
+    windowtitle t({});
+    const std::string keys = "pixelwall · j l move · k laser · d a second ball · q quit";
+    EXPECT_EQ(next(t, 0, {}), keys);
+    EXPECT_EQ(next(t, 1, {false, false, false, "Xbox Controller"}),
+              keys + " · pad Xbox Controller");
+    EXPECT_EQ(next(t, 2, {false, false, false, "Xbox Controller"}), "");
+    EXPECT_EQ(next(t, 3, {}), keys);
+    // Paused, the pause is said; the pad again once the keys are.
+    EXPECT_EQ(next(t, 4, {true, false, false, "Pad"}), "pixelwall · paused: press a key to go on");
+    EXPECT_EQ(next(t, 5, {false, false, false, "Pad"}), keys + " · pad Pad");
 }
 
 } // namespace

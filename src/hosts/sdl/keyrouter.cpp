@@ -28,7 +28,8 @@ windowkey keyrouter::keydown(const SDL_KeyboardEvent& k, bool paused) {
     droptext = true;
     if (isfullscreentoggle(sym, k.keysym.mod))
         return first ? windowkey::fullscreen : windowkey::none;
-    if (sym == SDLK_PRINTSCREEN) return first ? windowkey::screenshot : windowkey::none;
+    if (sym == SDLK_PRINTSCREEN || (shotkey != SDLK_UNKNOWN && sym == shotkey))
+        return first ? windowkey::screenshot : windowkey::none;
     if (sym == SDLK_PAUSE) return first ? windowkey::pause : windowkey::none;
     if (!accepting && sym == SDLK_ESCAPE) return windowkey::endreplay;
     // The key that ends a pause only ends it, and its character with it.

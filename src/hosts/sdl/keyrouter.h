@@ -35,14 +35,20 @@ class keyrouter {
     bool accepts() const { return accepting; }
     bool capslock() const { return caps; }
 
+    // A second key that saves the picture as PrintScreen does; SDLK_UNKNOWN for none.
+    void secondshot(SDL_Keycode key) { shotkey = key; }
+
     windowkey keydown(const SDL_KeyboardEvent& k, bool paused);
     void text(const char* utf8);
+    // A key for the game from elsewhere (a game controller's button).
+    void press(uint8_t code) { type(1, &code); }
 
   private:
     void type(uint8_t count, const uint8_t* codes);
 
     keyboard& kbd;
     std::vector<std::pair<SDL_Keycode, uint8_t>> map;
+    SDL_Keycode shotkey = SDLK_UNKNOWN;
     bool accepting = true;
     bool caps = false;
     // The key just pressed gave its codes already, or went elsewhere: its text is not a key.

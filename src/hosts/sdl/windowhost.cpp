@@ -6,13 +6,20 @@
 #include <cstdio>
 #include <string_view>
 
+#include "hosts/common/noticetarget.h"
+#include "hosts/common/notices.h"
 #include "hosts/common/pacer.h"
 #include "hosts/common/presenter.h"
 #include "hosts/endrun.h"
+#include "hosts/sdl/appid.h"
+#include "hosts/sdl/displaylost.h"
+#include "hosts/sdl/gamepads.h"
 #include "hosts/sdl/keyrouter.h"
 #include "hosts/sdl/quietstderr.h"
-#include "hosts/sdl/surfacetarget.h"
+#include "hosts/sdl/sdlkeys.h"
 #include "hosts/sdl/videostart.h"
+#include "hosts/sdl/waylandtarget.h"
+#include "hosts/sdl/windowtarget.h"
 #include "hosts/sdl/windowtitle.h"
 #include "hosts/sdl/xdisplay.h"
 #include "hosts/sound/opensound.h"
@@ -45,17 +52,27 @@ class windowhost final : public gamehost {
     void takesurface();
     void present(const screen& scr);
     void waitforgametime(speaker& spk);
+    void tell(std::string text);
+    void showcaps();
+    void shownotices();
+    void readnews();
+    void onpad(const gamepads::meaning& m);
 
     windowsettings settings;
     gameclock clock;
     pacer pace;
     SDL_Window* window = nullptr;
-    surfacetarget surface;
+    std::unique_ptr<windowtarget> surface; // the window's surface, or Wayland's buffers
     bool surfacestale = true;
     presenter picture;
+    noticeboard notices;
+    noticetarget noticed{notices, picture}; // the picture's way to the surface, notices laid on
+    bool noticechanged = false;
+    bool capswas = false; // Caps Lock as last told
     std::unique_ptr<screen> pauseimage;
     bool pausedone = false;
     std::unique_ptr<sounddevice> audio;
+    std::unique_ptr<gamepads> pads;
     keyrouter keys;
     windowtitle title;
     pausestate pause = pausestate::none;
@@ -65,23 +82,43 @@ class windowhost final : public gamehost {
 
 windowhost::~windowhost() {
     audio.reset();
+    pads.reset();
+    surface.reset();
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();
 }
 
 bool windowhost::open(std::string& error) {
+    nameapplication();
     if (!startvideo(error)) return false;
     keys.start(settings.keymap);
+    if (!settings.shotkey.empty()) keys.secondshot(keyofname(settings.shotkey));
     fullscreen = settings.fullscreen;
     window = makewindow(settings.scale, fullscreen, error);
     if (!window) return false;
+    if (int w = 0, h = 0; settings.scale > 0 && !fullscreen) {
+        SDL_GetWindowSize(window, &w, &h);
+        if (w < screenwidth * settings.scale)
+            tell("scale " + std::to_string(settings.scale) + " does not fit: using " +
+                 std::to_string(w / screenwidth));
+    }
     if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") watchxdisplay();
+    surface = openwindowtarget(window, error);
+    if (!surface) return false;
     takesurface();
     if (surfacestale) {
         error = SDL_GetError();
         return false;
     }
+    if (settings.pads) {
+        pads = std::make_unique<gamepads>(settings.padmap);
+        if (!pads->start()) {
+            std::fprintf(stderr, "pixelwall: no game controllers: %s\n", SDL_GetError());
+            pads.reset();
+        }
+    }
     SDL_StartTextInput();
+    showcaps();
     settitle();
     if (settings.keepimage) pauseimage = std::make_unique<screen>();
 
@@ -99,22 +136,90 @@ bool windowhost::open(std::string& error) {
 }
 
 void windowhost::settitle() {
-    const windowtitle::state s{pause != pausestate::none, keys.capslock(), !keys.accepts()};
+    const windowtitle::state s{pause != pausestate::none, keys.capslock(), !keys.accepts(),
+                               pads ? pads->name() : std::string_view()};
     if (const char* t = title.update(SDL_GetTicks64(), s)) SDL_SetWindowTitle(window, t);
 }
 
 // The window's surface again, and on it the picture shown, whole: nothing of the old surface
 // can be trusted. Stays stale while the window has no surface.
 void windowhost::takesurface() {
-    surfacestale = !surface.take(window);
+    surfacestale = !surface->take(window);
     if (surfacestale) return;
-    picture.place(fit(settings.scaling, surface.width(), surface.height()), surface.format());
-    picture.present(picture.shown(), surface);
+    picture.place(fit(settings.scaling, surface->width(), surface->height()), surface->format());
+    noticed.over(surface.get(), surface->format());
+    noticechanged = false;
+    picture.present(picture.shown(), noticed);
 }
 
 void windowhost::present(const screen& scr) {
     if (surfacestale) takesurface();
-    picture.present(scr, surface);
+    if (surfacestale) return;
+    // What the notices say changed: the whole picture again, the old box gone with it, and
+    // the new one laid on.
+    if (noticechanged) {
+        const placement p = picture.placed();
+        picture.place(p, surface->format());
+        noticechanged = false;
+    }
+    picture.present(scr, noticed);
+}
+
+// While paused no frame is presented: the notices are shown on their own.
+void windowhost::shownotices() {
+    if (noticechanged && !surfacestale) present(picture.shown());
+}
+
+// Said in the title and over the picture for a few seconds.
+void windowhost::tell(std::string text) {
+    title.say(text, SDL_GetTicks64() + noticeboard::sayfor_ms);
+    if (!settings.notices) return;
+    notices.say(std::move(text), SDL_GetTicks64());
+    noticechanged = true;
+}
+
+// Caps Lock turned on: said over the picture for a few seconds (the title says it while it is
+// on), and taken back as soon as it is off.
+void windowhost::showcaps() {
+    static constexpr std::string_view caps = "Caps Lock is on: the game reads lower-case keys";
+    const bool on = keys.capslock();
+    if (on == capswas) return;
+    capswas = on;
+    if (!settings.notices) return;
+    if (on)
+        notices.say(std::string(caps), SDL_GetTicks64());
+    else if (!notices.unsay(caps))
+        return;
+    noticechanged = true;
+}
+
+void windowhost::readnews() {
+    if (!audio) return;
+    switch (audio->takenews()) {
+    case sounddevice::news::lost:
+        tell("sound lost: trying again");
+        break;
+    case sounddevice::news::back:
+        tell("sound is back");
+        break;
+    case sounddevice::news::none:
+        break;
+    }
+}
+
+// A game controller's button: a key for the game, or the window's own as on the keyboard.
+void windowhost::onpad(const gamepads::meaning& m) {
+    if (m.plugged)
+        tell(pads->name().empty() ? "game controller unplugged"
+                                  : "game controller: " + pads->name());
+    if (m.pause) {
+        pause = pause == pausestate::waiting ? pausestate::none : pausestate::asked;
+    } else if (m.press && pause == pausestate::waiting) {
+        // The button that ends a pause only ends it, as a key does.
+        pause = pausestate::none;
+    } else if (m.code >= 0) {
+        keys.press(static_cast<uint8_t>(m.code));
+    }
 }
 
 void windowhost::onkey(const SDL_KeyboardEvent& k) {
@@ -125,8 +230,7 @@ void windowhost::onkey(const SDL_KeyboardEvent& k) {
         surfacestale = true;
         break;
     case windowkey::screenshot:
-        if (settings.savescreen)
-            title.say(settings.savescreen(picture.shown()), SDL_GetTicks64() + 4000);
+        if (settings.savescreen) tell(settings.savescreen(picture.shown()));
         break;
     case windowkey::pause:
         pause = pause == pausestate::waiting ? pausestate::none : pausestate::asked;
@@ -143,13 +247,24 @@ void windowhost::onkey(const SDL_KeyboardEvent& k) {
 }
 
 void windowhost::onevent(const SDL_Event& e) {
+    if (pads) {
+        const gamepads::meaning m = pads->onevent(e);
+        if (m.mine) {
+            onpad(m);
+            return;
+        }
+    }
     switch (e.type) {
     case SDL_QUIT:
+        // SDL's Wayland driver posts a quit when the compositor's connection breaks: that is
+        // no player closing the window.
+        if (waylandlost(window)) enddisplaylost("the Wayland compositor");
         isclosed = true;
         break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
+            if (waylandlost(window)) enddisplaylost("the Wayland compositor");
             isclosed = true;
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -180,6 +295,13 @@ void windowhost::onevent(const SDL_Event& e) {
 void windowhost::readevents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) onevent(e);
+    if (surface && !surfacestale) surface->catchup();
+    readnews();
+    showcaps();
+    const uint64_t now = SDL_GetTicks64();
+    if (notices.expire(now)) noticechanged = true;
+    // Back held: the game's own quit, as its key.
+    if (pads && pads->quitheld(now)) keys.press('q');
     settitle();
 }
 
@@ -189,12 +311,21 @@ void windowhost::readevents() {
 void windowhost::waitwhilepaused() {
     if (pause == pausestate::none) return;
     pause = pausestate::waiting;
+    if (settings.notices) {
+        notices.hold("paused: press a key to go on");
+        noticechanged = true;
+    }
     settitle();
     while (pause == pausestate::waiting && !isclosed && stopsignal == 0) {
+        shownotices();
         SDL_Event e;
         if (!waitforxinput(window, 100) && SDL_WaitEventTimeout(&e, 100)) onevent(e);
         readevents();
         if (surfacestale) takesurface();
+    }
+    if (settings.notices) {
+        notices.release();
+        noticechanged = true;
     }
     pace.resume(clock.ns());
     settitle();

@@ -24,6 +24,12 @@ struct windowsettings {
     bool autopause = true;                    // losing focus or being minimised pauses
     // Keys that type another code than their own, by SDL's key names.
     std::vector<mappedkey> keymap;
+    bool notices = true; // notices over the picture, besides the title's
+    // Game controllers, their buttons as keys by SDL's names (gamepads.h); pads off: none.
+    bool pads = true;
+    std::vector<mappedkey> padmap;
+    // A second key for PrintScreen's picture, by SDL's name; empty for none.
+    std::string shotkey = "F12";
     // PrintScreen: saves the screen as presented; returns what the title says about it.
     std::function<std::string(const screen&)> savescreen;
 };

@@ -28,9 +28,12 @@ const char* windowtitle::update(uint64_t now_ms, const state& s) {
                      : s.capslock    ? says::capslock
                      : s.replay      ? says::replay
                                      : says::keys;
-    if (now == saying && (now != says::message || messageend == saidmessageend)) return nullptr;
+    if (now == saying && (now != says::message || messageend == saidmessageend) &&
+        (now != says::keys || s.pad == saidpad))
+        return nullptr;
     saying = now;
     saidmessageend = messageend;
+    if (s.pad != saidpad) saidpad = s.pad;
     title = "pixelwall · ";
     switch (now) {
     case says::message:
@@ -49,6 +52,7 @@ const char* windowtitle::update(uint64_t now_ms, const state& s) {
     case says::keys:
         title += "j l move · k laser · d a second ball · q quit";
         if (!maptext.empty()) title += " · map " + maptext;
+        if (!saidpad.empty()) title += " · pad " + saidpad;
         break;
     }
     return title.c_str();

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/common/keymap.h"
@@ -20,6 +21,7 @@ class windowtitle {
         bool paused = false;
         bool capslock = false;
         bool replay = false;
+        std::string_view pad; // the game controller's name, or empty
     };
 
     // Said in the title until the given time (ms), over anything else; an empty text says
@@ -36,6 +38,7 @@ class windowtitle {
     uint64_t messageend = 0;     // when the message goes; 0: there is none
     says saying = says::nothing; // what the title says now
     uint64_t saidmessageend = 0; // and of which message, when it says one
+    std::string saidpad;         // and of which pad, when it says the keys
     std::string title;
 };
 

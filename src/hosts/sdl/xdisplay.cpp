@@ -6,19 +6,14 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <cstdio>
-
-#include "hosts/endrun.h"
+#include "hosts/sdl/displaylost.h"
 
 namespace pw {
 
 namespace {
 
 extern "C" int ondisplaylost(Display*) {
-    std::fputs("pixelwall: the X display went away: the run ends here\n", stderr);
-    if (endrunnow) endrunnow();
-    std::fflush(stderr);
-    _exit(1);
+    enddisplaylost("the X display");
 }
 
 } // namespace

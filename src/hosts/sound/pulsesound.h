@@ -2,6 +2,7 @@
 #pragma once
 #include <pulse/pulseaudio.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -25,12 +26,28 @@ class pulsesound : public sounddevice {
     // (then `hung`: whatever else speaks to it would wait on it too).
     static std::unique_ptr<pulsesound> open(int volume, std::string& error, bool& hung);
     ~pulsesound() override;
+    news takenews() override { return static_cast<news>(latest.exchange(0)); }
     pulsesound(const pulsesound&) = delete;
     pulsesound& operator=(const pulsesound&) = delete;
+
+    // Between two tries at reaching a server that went away: the first a second after the
+    // loss, then longer, up to this; each try has as long to answer.
+    static constexpr pa_usec_t firstretry_us = 1000000;
+    static constexpr pa_usec_t lastretry_us = 8000000;
 
   private:
     explicit pulsesound(int volume) : sounddevice(volume) {}
     bool connect(std::string& error, bool& hung);
+    // Under the loop's lock: a new connection (its state reported to onstate), and its stream.
+    bool makecontext();
+    bool makestream();
+    void dropconnection();
+    // On the loop's thread, after a loss: the next try, and the game's sound rendered into
+    // nothing meanwhile, at the pace of the device, so that on coming back it plays from the
+    // tone that is then due, not from those missed.
+    void lose();
+    void retry();
+    void playsilently();
     // Under the loop's lock: the connection made, then the stream; false if either failed,
     // with hung set if it was for want of an answer.
     bool reach(bool& hung);
@@ -48,6 +65,15 @@ class pulsesound : public sounddevice {
     pa_stream* stream = nullptr;
     bool timedout = false; // under the loop's lock
     bool running = false;  // under the loop's lock: opened, so a failure now is a loss
+    // Under the loop's lock, after a loss: trying to come back.
+    bool lost = false;
+    bool closing = false;
+    pa_usec_t retry_us = firstretry_us;
+    pa_time_event* retrytimer = nullptr;
+    pa_time_event* silencetimer = nullptr;
+    pa_usec_t silentsince = 0; // the device's time of the loss
+    uint64_t silentsamples = 0; // rendered into nothing since
+    std::atomic<int> latest{0}; // the news not yet taken
 };
 
 } // namespace pw

@@ -27,6 +27,11 @@ class sounddevice {
     void play(const speaker& spk, uint64_t until_us) { synth->post(spk, until_us); }
     const tonerenderer& renderer() const { return *synth; }
 
+    // What became of the device's server since last asked, for the window to tell the player:
+    // its sound lost, or back. The game's thread asks.
+    enum class news { none, lost, back };
+    virtual news takenews() { return news::none; }
+
   protected:
     explicit sounddevice(int volume)
         : synth(std::make_unique<tonerenderer>(samplerate, margin_us, volume)) {}

@@ -48,5 +48,10 @@ class PulseAudio:
     def __exit__(self, *exc):
         self.stop()
 
+    def restart(self):
+        """The daemon stopped and started again on the same socket."""
+        self.stop()
+        self.__enter__()
+
     def stop(self):
         stop(self.daemon)
