@@ -1,0 +1,106 @@
+# SPDX-License-Identifier: MIT
+"""A sound server that takes the connection and never says a word, met by every way the window
+reaches its sound: PulseAudio spoken to directly (SDL_AUDIODRIVER unset, pulseaudio, pulse) and
+SDL's ALSA driver, whose PulseAudio plug-in waits on the same socket. A SIGTERM while the window
+waits for its sound ends the run within a second, 143, with the demo in place; left alone, the
+game plays silently once the wait is given up, and says so in one line."""
+import os
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from xvfb import Xvfb, check
+
+binary = sys.argv[1]
+
+# (SDL_AUDIODRIVER or None for unset, what the run says when left alone). The direct path gives
+# up after its own two seconds; SDL's drivers are given up on after five.
+drivers = [
+    (None, "pixelwall: no sound: PulseAudio: the sound server did not answer"),
+    ("pulseaudio", "pixelwall: no sound: PulseAudio: the sound server did not answer"),
+    ("pulse", "pixelwall: no sound: PulseAudio: the sound server did not answer"),
+    ("alsa", "pixelwall: no sound: "),
+]
+
+
+def start(x, folder, sock, driver, frames):
+    env = x.env(PULSE_SERVER=f"unix:{sock}")
+    if driver is None:
+        del env["SDL_AUDIODRIVER"]
+    else:
+        env["SDL_AUDIODRIVER"] = driver
+    return subprocess.Popen([binary, "--no-config", "--seed", "4", "--frames", str(frames),
+                             "--keys", "1:l", "--record", os.path.join(folder, "r.demo")],
+                            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True)
+
+
+def demoplaced(how, folder):
+    names = sorted(os.listdir(folder))
+    check(names == ["r.demo"], f"{how}: the folder holds {names}")
+    r = subprocess.run([binary, "--headless", "--replay", os.path.join(folder, "r.demo")],
+                       stdin=subprocess.DEVNULL, capture_output=True, text=True)
+    check(r.returncode == 0, f"{how}: the demo does not replay: {r.stderr}")
+
+
+with tempfile.TemporaryDirectory() as tmp, Xvfb() as x:
+    sock = os.path.join(tmp, "silent.sock")
+    mute = socket.socket(socket.AF_UNIX)
+    mute.bind(sock)
+    mute.listen(64)
+    taken = []  # every connection is taken, held open and never answered
+
+    def take():
+        try:
+            while True:
+                taken.append(mute.accept())
+        except OSError:
+            pass
+
+    threading.Thread(target=take, daemon=True).start()
+    try:
+        for driver, alone in drivers:
+            name = f"SDL_AUDIODRIVER={driver or '(unset)'}"
+            # The stop while the window waits for its sound (the window is up by then).
+            with tempfile.TemporaryDirectory(dir=tmp) as folder:
+                p = start(x, folder, sock, driver, 600)
+                x.findwindow(20)
+                time.sleep(0.5)
+                check(p.poll() is None, f"{name}: the run ended before the stop: {p.returncode}")
+                sent = time.monotonic()
+                p.send_signal(signal.SIGTERM)
+                try:
+                    status = p.wait(10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    check(False, f"{name}: still running 10 s after SIGTERM")
+                took = time.monotonic() - sent
+                err = p.stderr.read()
+                check(status == 143, f"{name}: status {status} after SIGTERM: {err}")
+                check(took < 1.0, f"{name}: SIGTERM took {took:.2f} s to end the run")
+                demoplaced(f"{name}, SIGTERM", folder)
+                print(f"ok: {name}: SIGTERM ended the run in {took:.2f} s with 143: {err.strip()}")
+
+            # Left alone: a second of play, after a wait that has an end.
+            with tempfile.TemporaryDirectory(dir=tmp) as folder:
+                began = time.monotonic()
+                p = start(x, folder, sock, driver, 60)
+                try:
+                    _, err = p.communicate(timeout=30)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    check(False, f"{name}: a second of play still runs 30 s later")
+                took = time.monotonic() - began
+                lines = err.splitlines()
+                check(p.returncode == 0, f"{name}: status {p.returncode}: {lines}")
+                check(len(lines) == 1 and lines[0].startswith(alone), f"{name}: said {lines}")
+                check(took < 1 + 5 + 3, f"{name}: a second of play took {took:.1f} s")
+                demoplaced(f"{name}, alone", folder)
+                print(f"ok: {name}: played silently in {took:.1f} s: {lines[0]}")
+    finally:
+        mute.shutdown(socket.SHUT_RDWR)
+        mute.close()
