@@ -88,6 +88,7 @@ bool outputfile::openstaging(std::string& why) {
         return false;
     }
     sink.fd = fd;
+    staging = dir;
     return true;
 }
 
@@ -179,9 +180,27 @@ void outputfile::discard() {
     temp.clear();
 }
 
+// The staged copy into the file itself. Its whole length is reserved first, so that a full
+// disk fails the copy before a byte of the old contents has changed; the copy is then written
+// over the old contents and the file cut to its length.
 bool outputfile::copystaging() {
+    struct stat staged, old;
+    if (fstat(sink.fd, &staged) != 0 || fstat(inplace, &old) != 0) return false;
+    if (staged.st_size > 0) {
+        const int e = posix_fallocate(inplace, 0, staged.st_size);
+        // A file system that cannot reserve (EOPNOTSUPP) is written as before.
+        if (e != 0 && e != EOPNOTSUPP && e != EINVAL) {
+            // A reservation given up on may have left the file longer.
+            struct stat now;
+            if (fstat(inplace, &now) == 0 && now.st_size != old.st_size) {
+                [[maybe_unused]] const int cut = ftruncate(inplace, old.st_size);
+            }
+            errno = e;
+            return false;
+        }
+    }
     std::vector<char> buf(1 << 16);
-    if (lseek(sink.fd, 0, SEEK_SET) != 0 || ftruncate(inplace, 0) != 0) return false;
+    if (lseek(sink.fd, 0, SEEK_SET) != 0 || lseek(inplace, 0, SEEK_SET) != 0) return false;
     for (;;) {
         const ssize_t n = ::read(sink.fd, buf.data(), buf.size());
         if (n == 0) break;
@@ -194,7 +213,7 @@ bool outputfile::copystaging() {
             done += w;
         }
     }
-    return fsync(inplace) == 0;
+    return ftruncate(inplace, staged.st_size) == 0 && fsync(inplace) == 0;
 }
 
 bool outputfile::commit(std::string& error) {
@@ -212,10 +231,18 @@ bool outputfile::commit(std::string& error) {
             discard();
             return true;
         }
+        // The copy that waits for the file is what could not be written: the file is as it was.
+        if (inplace >= 0) {
+            error = "could not write the temporary copy of '" + target.path + "' in '" + staging +
+                    "': " + reason(sink.error) + "; '" + target.path + "' is as it was";
+            discard();
+            return false;
+        }
         return failed(sink.error);
     }
     if (inplace >= 0) {
         if (!copystaging()) return failed(errno);
+        staging.clear();
         closeall();
         return true;
     }

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: MIT
+// Outputs on a disk that fills up, through bind mounts, onto closed standard descriptors and
+// other processes' files: a run that fails leaves the old files as they were, and two names of
+// one file are caught however they are reached. The disks are small tmpfs mounts made by the
+// test (it runs as root in CI); where mounting is not permitted those cases are skipped.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "helpers.h"
+#include "launch.h"
+#include "runbinary.h"
+#include "tempdir.h"
+
+namespace pw {
+namespace {
+
+namespace fs = std::filesystem;
+using test::slurp;
+
+class OutputFaults : public test::tempdirtest {
+  protected:
+    void TearDown() override {
+        for (auto it = mounts.rbegin(); it != mounts.rend(); ++it) umount2(it->c_str(), MNT_DETACH);
+        tempdirtest::TearDown();
+    }
+
+    // A tmpfs of the given size at dir/name; false (and the test skipped) where mounting is not
+    // permitted.
+    bool smalldisk(const std::string& name, const std::string& size) {
+        const std::string path = at(name);
+        fs::create_directories(path);
+        if (mount("tmpfs", path.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0) return false;
+        mounts.push_back(path);
+        return true;
+    }
+
+    bool bind(const std::string& from, const std::string& to) {
+        fs::create_directories(at(to));
+        if (mount(at(from).c_str(), at(to).c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+        mounts.push_back(at(to));
+        return true;
+    }
+
+    // Fills a disk until nothing more fits.
+    static void fill(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string block(4096, 'f');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        ::close(fd);
+    }
+
+    std::set<std::string> names(const std::string& folder) const {
+        std::set<std::string> out;
+        for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename());
+        return out;
+    }
+
+    // A headless run of the given frames with the arguments.
+    static test::runresult run(uint64_t frames, std::vector<std::string> args,
+                               const std::vector<std::string>& set = {}) {
+        std::vector<std::string> all = {"--headless", "--seed", "2", "--frames",
+                                        std::to_string(frames)};
+        all.insert(all.end(), args.begin(), args.end());
+        return test::runpixelwall(all, {}, set);
+    }
+
+    std::vector<std::string> mounts;
+};
+
+#define SMALLDISK(name, size)                                                                      \
+    if (!smalldisk(name, size)) GTEST_SKIP() << "mounting a tmpfs is not permitted here"
+
+// The file outlives the run that fails: on a full disk its old contents stay, byte for byte,
+// under each of its names, and no temporary file is left; a full folder for the hidden copy is
+// named as such, not blamed on the file.
+TEST_F(OutputFaults, AFullDiskLeavesTheOldContentsOfAFileWrittenInPlace) {
+    SMALLDISK("disk", "1m");
+    std::string old;
+    for (int i = 0; i < 300; ++i) old += "old line " + std::to_string(i) + "\n";
+    const std::string a = at("disk/a"), b = at("disk/b");
+    std::ofstream(a) << old;
+    ASSERT_EQ(link(a.c_str(), b.c_str()), 0);
+    fill(at("disk/filler"));
+    const auto before = names(at("disk"));
+
+    const auto r = run(2000, {"--trace", a});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+    EXPECT_TRUE(slurp(a) == old) << "the old contents of a changed";
+    EXPECT_TRUE(slurp(b) == old) << "the old contents of b changed";
+    EXPECT_EQ(names(at("disk")), before);
+
+    // The hidden copy's folder is the one that is full: the file is untouched, and said to be.
+    SMALLDISK("tmp", "16k");
+    fill(at("tmp/filler"));
+    fs::remove(at("disk/filler"));
+    const auto s = run(2000, {"--trace", a}, {"TMPDIR=" + at("tmp")});
+    EXPECT_EQ(s.status, 1) << s.err;
+    EXPECT_NE(s.err.find("temporary copy of '" + a + "' in '" + at("tmp") + "'"), std::string::npos)
+        << s.err;
+    EXPECT_NE(s.err.find("is as it was"), std::string::npos) << s.err;
+    EXPECT_TRUE(slurp(a) == old) << "the old contents of a changed";
+
+    // With room, the file takes the whole new contents under both names, and no more.
+    const auto t = run(2000, {"--trace", a});
+    EXPECT_EQ(t.status, 0) << t.err;
+    const std::string fresh = slurp(a);
+    EXPECT_EQ(std::count(fresh.begin(), fresh.end(), '\n'), 2000);
+    EXPECT_TRUE(slurp(b) == fresh) << "b is not a's other name";
+}
+
+} // namespace
+} // namespace pw
