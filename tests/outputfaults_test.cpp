@@ -119,5 +119,43 @@ TEST_F(OutputFaults, AFullDiskLeavesTheOldContentsOfAFileWrittenInPlace) {
     EXPECT_TRUE(slurp(b) == fresh) << "b is not a's other name";
 }
 
+// A folder reached through a bind mount is the same folder: two outputs under one name in it
+// are refused before anything is written, whether the file is there yet or not.
+TEST_F(OutputFaults, OneFolderThroughABindMountIsOneFolder) {
+    fs::create_directories(at("a"));
+    if (!bind("a", "b")) GTEST_SKIP() << "bind mounts are not permitted here";
+    struct pair {
+        const char* what;
+        bool exists;
+        std::string first, second;
+    };
+    const pair table[] = {
+        {"a new file", false, at("a/x"), at("b/x")},
+        {"an existing file", true, at("a/x"), at("b/x")},
+        {"a new file, one name relative", false, "x", at("b/x")},
+    };
+    for (const pair& p : table) {
+        SCOPED_TRACE(p.what);
+        fs::remove(at("a/x"));
+        if (p.exists) std::ofstream(at("a/x")) << "demo\n";
+        test::launch l;
+        l.args = {"--headless", "--frames", "3", "--record", p.first, "--force", "--trace",
+                  p.second};
+        l.cwd = at("a");
+        l.env = {"XDG_CONFIG_HOME=" + dir};
+        const auto e = test::waitfor(test::start(l));
+        EXPECT_EQ(e.status, 2);
+        EXPECT_EQ(names(at("a")), p.exists ? std::set<std::string>{"x"} : std::set<std::string>{});
+        if (p.exists) {
+            EXPECT_EQ(slurp(at("a/x")), "demo\n");
+        }
+    }
+    // Two names in the one folder are two files.
+    fs::remove(at("a/x"));
+    const auto r = run(3, {"--record", at("a/x"), "--trace", at("b/y")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(names(at("a")), (std::set<std::string>{"x", "y"}));
+}
+
 } // namespace
 } // namespace pw

@@ -285,7 +285,13 @@ bool samefile(const std::string& a, const std::string& b) {
     const bool bothexist =
         ta.what != outputtarget::kind::absent && tb.what != outputtarget::kind::absent;
     if (bothexist && ta.st.st_dev == tb.st.st_dev && ta.st.st_ino == tb.st.st_ino) return true;
-    return !ta.path.empty() && ta.path == tb.path;
+    if (!ta.path.empty() && ta.path == tb.path) return true;
+    // One folder reached by two paths (a bind mount, a second mount of the same disk) holds
+    // one file of each name, whether or not it exists yet.
+    struct stat fa, fb;
+    return !ta.name.empty() && ta.name == tb.name && !ta.folder.empty() && !tb.folder.empty() &&
+           stat(ta.folder.c_str(), &fa) == 0 && stat(tb.folder.c_str(), &fb) == 0 &&
+           fa.st_dev == fb.st_dev && fa.st_ino == fb.st_ino;
 }
 
 } // namespace pw
