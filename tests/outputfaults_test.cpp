@@ -157,5 +157,61 @@ TEST_F(OutputFaults, OneFolderThroughABindMountIsOneFolder) {
     EXPECT_EQ(names(at("a")), (std::set<std::string>{"x", "y"}));
 }
 
+// Started with a standard descriptor closed, the program never takes that number for a file of
+// its own: what goes to standard output or error is lost, not written into an output.
+TEST_F(OutputFaults, AClosedStandardDescriptorIsNeverAnOutput) {
+    {
+        // No end line: the run warns on standard error.
+        std::ofstream cut(at("cut.demo"));
+        cut << "pixelwall-demo 1\nseed 3\nkey 2 108\n";
+    }
+    struct closedcase {
+        const char* what;
+        std::string command; // after the program's name; run by sh in the test's folder
+        std::string file;    // an output that must hold only its own lines
+    };
+    const closedcase table[] = {
+        {"a trace to closed standard output", "--seed 3 --record c.demo --trace - >&-", "c.demo"},
+        {"a screenshot to closed standard output", "--seed 3 --trace t.jsonl --screenshot - >&-",
+         "t.jsonl"},
+        {"a warning to closed standard error", "--replay cut.demo --trace t.jsonl 2>&-",
+         "t.jsonl"},
+        {"closed standard input", "--seed 3 --record c.demo <&-", "c.demo"},
+    };
+    for (const closedcase& c : table) {
+        SCOPED_TRACE(c.what);
+        fs::remove(at("c.demo"));
+        fs::remove(at("t.jsonl"));
+        test::launch l;
+        l.program = "/bin/sh";
+        l.args = {"-c", "exec \"$0\" --headless --frames 5 " + c.command,
+                  PIXELWALL_BINARY};
+        l.cwd = dir;
+        l.env = {"XDG_CONFIG_HOME=" + dir};
+        const auto e = test::waitfor(test::start(l));
+        EXPECT_EQ(e.status, 0);
+        const std::string text = slurp(at(c.file));
+        ASSERT_FALSE(text.empty());
+        std::size_t from = 0;
+        while (from < text.size()) {
+            const std::size_t nl = text.find('\n', from);
+            ASSERT_NE(nl, std::string::npos) << "an unfinished line in " << c.file;
+            const std::string line = text.substr(from, nl - from);
+            if (c.file == "c.demo")
+                EXPECT_TRUE(line.starts_with("pixelwall-demo") || line.starts_with("#") ||
+                            line.starts_with("seed ") || line.starts_with("key ") ||
+                            line.starts_with("end "))
+                    << line;
+            else
+                EXPECT_TRUE(line.starts_with("{\"frame\":")) << line;
+            from = nl + 1;
+        }
+        if (c.file == "c.demo") {
+            const auto r = test::runpixelwall({"--headless", "--replay", at("c.demo")});
+            EXPECT_EQ(r.status, 0) << r.err;
+        }
+    }
+}
+
 } // namespace
 } // namespace pw

@@ -10,6 +10,7 @@
 #include "app/picturesave.h"
 #include "app/run.h"
 #include "app/settings.h"
+#include "app/standardstreams.h"
 #include "hosts/headless/headless.h"
 #ifdef PIXELWALL_HAVE_WINDOW
 #include "hosts/sdl/keymap.h"
@@ -75,6 +76,7 @@ bool checkkeymap(const pw::options& opt) {
 } // namespace
 
 int main(int argc, char** argv) {
+    pw::fillstandardstreams();
     const pw::parsed p = pw::loadoptions(argc, argv);
     if (p.settings) {
         std::fprintf(stderr, "pixelwall: %s\n", p.error.c_str());
