@@ -10,9 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "helpers.h"
 #include "launch.h"
@@ -211,6 +213,73 @@ TEST_F(OutputFaults, AClosedStandardDescriptorIsNeverAnOutput) {
             EXPECT_EQ(r.status, 0) << r.err;
         }
     }
+}
+
+// A name in /proc/PID/fd of another process's regular file is that file: written whole, its old
+// contents gone, as any regular file is; one whose name no longer leads to it (removed) is
+// written in place through the link, cut to the new length.
+TEST_F(OutputFaults, AnotherProcesssOpenFileIsWrittenAsTheFileItIs) {
+    const std::string old(20000, 'o');
+    struct held {
+        const char* what;
+        bool removed; // the file's name is gone while the other process holds it open
+    };
+    for (const held h : {held{"a file by its name", false}, held{"a removed file", true}}) {
+        SCOPED_TRACE(h.what);
+        const std::string file = at("held");
+        std::ofstream(file) << old;
+        test::launch holder;
+        holder.program = "/bin/sh";
+        holder.args = {"-c", "exec 3<>\"$0\"; exec sleep 30", file};
+        const pid_t pid = test::start(holder);
+        ASSERT_GT(pid, 0);
+        const std::string link = "/proc/" + std::to_string(pid) + "/fd/3";
+        for (int i = 0; i < 500 && !fs::exists(link); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (h.removed) fs::remove(file);
+        const auto r = run(20, {"--trace", link});
+        EXPECT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(run(20, {"--trace", at("fresh")}).status, 0);
+        EXPECT_TRUE(slurp(h.removed ? link : file) == slurp(at("fresh")))
+            << "not the trace alone, or old bytes left after it";
+        kill(pid, SIGKILL);
+        test::waitfor(pid);
+        fs::remove(file);
+    }
+}
+
+// Names that cannot be an output file are refused before the game starts, naming why.
+TEST_F(OutputFaults, NamesThatCannotBeAFileAreRefusedAtTheStart) {
+    std::ofstream(at("plain")) << "x";
+    struct refused {
+        const char* name;
+        const char* because;
+    };
+    const refused table[] = {
+        {"nofolder/", "it ends in '/', so it names a folder"},
+        {"plain/", "Not a directory"},
+        {"/proc/self/fd/0", "it is open only for reading"},
+        {"/dev/stdin", "it is open only for reading"},
+    };
+    const int input = ::open(at("plain").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(input, 0);
+    for (const refused& c : table) {
+        SCOPED_TRACE(c.name);
+        const std::string errpath = at("err");
+        test::launch l;
+        l.args = {"--headless", "--frames", "3", "--trace", c.name};
+        l.cwd = dir;
+        l.in = input;
+        l.env = {"XDG_CONFIG_HOME=" + dir};
+        l.err = ::open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const auto e = test::waitfor(test::start(l));
+        ::close(l.err);
+        EXPECT_EQ(e.status, 2);
+        EXPECT_NE(slurp(errpath).find(c.because), std::string::npos) << slurp(errpath);
+        EXPECT_EQ(names(dir), (std::set<std::string>{"plain", "err"}));
+    }
+    ::close(input);
+    EXPECT_EQ(slurp(at("plain")), "x");
 }
 
 } // namespace
