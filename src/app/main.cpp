@@ -11,6 +11,7 @@
 #include "app/run.h"
 #include "app/settings.h"
 #include "app/standardstreams.h"
+#include "hosts/common/quoted.h"
 #include "hosts/headless/headless.h"
 #ifdef PIXELWALL_HAVE_WINDOW
 #include "hosts/sdl/keymap.h"
@@ -63,8 +64,8 @@ bool checkkeymap(const pw::options& opt) {
 #ifdef PIXELWALL_HAVE_WINDOW
     for (const pw::mappedkey& k : opt.keymap)
         if (!pw::knownkeyname(k.name)) {
-            std::fprintf(stderr, "pixelwall: %s: no key is called '%s'\n", opt.mapfrom.c_str(),
-                         k.name.c_str());
+            std::fprintf(stderr, "pixelwall: %s: no key is called %s\n", opt.mapfrom.c_str(),
+                         pw::quoted(k.name).c_str());
             return false;
         }
 #else
