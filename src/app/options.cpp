@@ -217,23 +217,6 @@ std::string applysetting(options& o, std::string_view name, std::string_view val
     return "no setting is called " + quoted(name);
 }
 
-std::string configfolder() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    // A relative XDG_CONFIG_HOME would name another folder in each folder the game starts from:
-    // it is passed over, as other programs on the desktop pass it over.
-    if (xdg && xdg[0] == '/') return xdg;
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.config";
-    return {};
-}
-
-std::string settingsfile(const options& o) {
-    if (o.noconfig) return {};
-    if (!o.config.empty()) return o.config;
-    const std::string folder = configfolder();
-    return folder.empty() ? folder : folder + "/pixelwall/pixelwall.conf";
-}
-
 parsed parseoptions(int argc, const char* const* argv, const options& base) {
     parsed r;
     r.opt = base;

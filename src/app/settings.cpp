@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "app/userfolders.h"
 #include "hosts/common/quoted.h"
 
 namespace pw {
@@ -170,6 +171,13 @@ bool readsettings(const std::string& path, bool mustexist, options& o, std::stri
     }
     std::string text;
     return readtext(path, text, fault) && parsesettings(text, path, o, fault);
+}
+
+std::string settingsfile(const options& o) {
+    if (o.noconfig) return {};
+    if (!o.config.empty()) return o.config;
+    const std::string folder = configfolder();
+    return folder.empty() ? folder : folder + "/pixelwall/pixelwall.conf";
 }
 
 parsed loadoptions(int argc, const char* const* argv) {

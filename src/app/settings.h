@@ -27,6 +27,10 @@ bool readsettings(const std::string& path, bool mustexist, options& o, std::stri
 bool parsesettings(std::string_view text, const std::string& path, options& o,
                    std::string& fault);
 
+// The settings file the options name: --config's, else $XDG_CONFIG_HOME/pixelwall/pixelwall.conf
+// (~/.config when it is not set); empty for none.
+std::string settingsfile(const options& o);
+
 // The options of a run: the settings file (see settingsfile), then the command line over it.
 parsed loadoptions(int argc, const char* const* argv);
 
