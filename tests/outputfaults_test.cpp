@@ -282,5 +282,26 @@ TEST_F(OutputFaults, NamesThatCannotBeAFileAreRefusedAtTheStart) {
     EXPECT_EQ(slurp(at("plain")), "x");
 }
 
+// A stop while an output waits for a pipe's reader ends the run with the stop's status and
+// says nothing: an interrupted open is no fault of the pipe's.
+TEST_F(OutputFaults, AStopWhileAPipeWaitsForItsReaderSaysNothing) {
+    const std::string fifo = at("pipe"), errpath = at("err");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        test::launch l;
+        l.args = {"--headless", "--frames", "3", "--trace", fifo};
+        l.env = {"XDG_CONFIG_HOME=" + dir};
+        l.err = ::open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const pid_t pid = test::start(l);
+        ::close(l.err);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(pid, sig);
+        const auto e = test::waitfor(pid);
+        EXPECT_EQ(e.status, 128 + sig);
+        EXPECT_EQ(slurp(errpath), "");
+    }
+}
+
 } // namespace
 } // namespace pw
