@@ -356,5 +356,27 @@ TEST_F(SettingsFiles, TheShellsPipeIsReadAsAFile) {
     }
 }
 
+// A value echoed from the command line shows no byte that could upset the terminal either.
+TEST(EchoedValues, NoControlByteReachesTheTerminal) {
+    struct row {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const row table[] = {
+        {{"--scale", "\x1b[2J"}, "--scale takes a whole number from 1 to 16, not '?[2J'"},
+        {{"--map", "\x1b[2J"}, "--map: '?[2J' is not KEY=CODE"},
+        {{"--map", "a=\x1b\x1b"}, "--map: '?" "?' is neither one character nor a code from 0 to 255"},
+        {{"--keys", "1\r:k"}, "--keys: key item '1?:k' needs a frame number of 1 or more"},
+        {{"--autopause", "\x07"}, "--autopause is on or off, not '?'"},
+        {{"--\x1b]0;title\x07"}, "unknown option '--?]0;title?'"},
+    };
+    for (const row& r : table) {
+        std::vector<const char*> argv{"pixelwall"};
+        for (const auto& a : r.args) argv.push_back(a.c_str());
+        const parsed p = parseoptions(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(p.error, r.says);
+    }
+}
+
 } // namespace
 } // namespace pw
