@@ -234,8 +234,16 @@ TEST_F(OutputFaults, AnotherProcesssOpenFileIsWrittenAsTheFileItIs) {
         const pid_t pid = test::start(holder);
         ASSERT_GT(pid, 0);
         const std::string link = "/proc/" + std::to_string(pid) + "/fd/3";
-        for (int i = 0; i < 500 && !fs::exists(link); ++i)
+        // Until the shell has opened it: descriptor 3 may first be one the child inherited.
+        struct stat want {}, got {};
+        ASSERT_EQ(stat(file.c_str(), &want), 0);
+        for (int i = 0; i < 1000; ++i) {
+            if (stat(link.c_str(), &got) == 0 && got.st_ino == want.st_ino &&
+                got.st_dev == want.st_dev)
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(got.st_ino, want.st_ino) << "the holder never opened the file";
         if (h.removed) fs::remove(file);
         const auto r = run(20, {"--trace", link});
         EXPECT_EQ(r.status, 0) << r.err;
