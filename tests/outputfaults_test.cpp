@@ -297,11 +297,17 @@ TEST_F(OutputFaults, AStopWhileAPipeWaitsForItsReaderSaysNothing) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
+        // A test started in the background has SIGINT ignored, and the program would keep it
+        // so (as under nohup): the run gets the signal as a terminal would give it.
+        struct sigaction dfl {}, saved {};
+        dfl.sa_handler = SIG_DFL;
+        sigaction(sig, &dfl, &saved);
         test::launch l;
         l.args = {"--headless", "--frames", "3", "--trace", fifo};
         l.env = {"XDG_CONFIG_HOME=" + dir};
         l.err = ::open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const pid_t pid = test::start(l);
+        sigaction(sig, &saved, nullptr);
         ::close(l.err);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         kill(pid, sig);
