@@ -144,7 +144,8 @@ constexpr optiondef definitions[] = {
      "commas, SDL's key names on the left, one character\n"
      "or a code 0 to 255 (two digits or more) on the\n"
      "right, e.g. Left=j,Right=l,Space=k; 'arrows' is\n"
-     "Left=j,Right=l,Up=k,Space=k",
+     "Left=j,Right=l,Up=k,Space=k; each key once (in any\n"
+     "case), and not the window's PrintScreen or Pause",
      setmap, true},
     {"--config", "", "FILE", "read this settings file instead of the usual one",
      setfile<&options::config>},
