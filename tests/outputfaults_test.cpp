@@ -141,8 +141,8 @@ TEST_F(OutputFaults, OneFolderThroughABindMountIsOneFolder) {
         fs::remove(at("a/x"));
         if (p.exists) std::ofstream(at("a/x")) << "demo\n";
         test::launch l;
-        l.args = {"--headless", "--frames", "3", "--record", p.first, "--force", "--trace",
-                  p.second};
+        l.args = {"--headless", "--frames", "3",       "--record",
+                  p.first,      "--force",  "--trace", p.second};
         l.cwd = at("a");
         l.env = {"XDG_CONFIG_HOME=" + dir};
         const auto e = test::waitfor(test::start(l));
@@ -176,8 +176,7 @@ TEST_F(OutputFaults, AClosedStandardDescriptorIsNeverAnOutput) {
         {"a trace to closed standard output", "--seed 3 --record c.demo --trace - >&-", "c.demo"},
         {"a screenshot to closed standard output", "--seed 3 --trace t.jsonl --screenshot - >&-",
          "t.jsonl"},
-        {"a warning to closed standard error", "--replay cut.demo --trace t.jsonl 2>&-",
-         "t.jsonl"},
+        {"a warning to closed standard error", "--replay cut.demo --trace t.jsonl 2>&-", "t.jsonl"},
         {"closed standard input", "--seed 3 --record c.demo <&-", "c.demo"},
     };
     for (const closedcase& c : table) {
@@ -186,8 +185,7 @@ TEST_F(OutputFaults, AClosedStandardDescriptorIsNeverAnOutput) {
         fs::remove(at("t.jsonl"));
         test::launch l;
         l.program = "/bin/sh";
-        l.args = {"-c", "exec \"$0\" --headless --frames 5 " + c.command,
-                  PIXELWALL_BINARY};
+        l.args = {"-c", "exec \"$0\" --headless --frames 5 " + c.command, PIXELWALL_BINARY};
         l.cwd = dir;
         l.env = {"XDG_CONFIG_HOME=" + dir};
         const auto e = test::waitfor(test::start(l));
@@ -235,7 +233,8 @@ TEST_F(OutputFaults, AnotherProcesssOpenFileIsWrittenAsTheFileItIs) {
         ASSERT_GT(pid, 0);
         const std::string link = "/proc/" + std::to_string(pid) + "/fd/3";
         // Until the shell has opened it: descriptor 3 may first be one the child inherited.
-        struct stat want {}, got {};
+        struct stat want {
+        }, got{};
         ASSERT_EQ(stat(file.c_str(), &want), 0);
         for (int i = 0; i < 1000; ++i) {
             if (stat(link.c_str(), &got) == 0 && got.st_ino == want.st_ino &&
@@ -299,7 +298,8 @@ TEST_F(OutputFaults, AStopWhileAPipeWaitsForItsReaderSaysNothing) {
         SCOPED_TRACE(sig);
         // A test started in the background has SIGINT ignored, and the program would keep it
         // so (as under nohup): the run gets the signal as a terminal would give it.
-        struct sigaction dfl {}, saved {};
+        struct sigaction dfl {
+        }, saved{};
         dfl.sa_handler = SIG_DFL;
         sigaction(sig, &dfl, &saved);
         test::launch l;

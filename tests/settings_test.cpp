@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -176,13 +176,14 @@ TEST(SettingsText, EachLineIsReadWholeAndByOneRule) {
         std::string m;
         for (char c = 'a'; c <= 'z'; ++c) m += std::string(m.empty() ? "" : ",") + c + "=j";
         for (int f = 1; f <= 12; ++f) m += ",F" + std::to_string(f) + "=l";
-        for (const char* k : {"Home", "End", "Insert", "Delete", "Page Up", "Page Down", "Up",
-                              "Down", "Left", "Right", "Space", "Tab", "Backspace", "Return",
-                              "Keypad 0", "Keypad 1", "Keypad 2", "Keypad 3", "Keypad 4",
-                              "Keypad 5", "Keypad 6", "Keypad 7", "Keypad 8", "Keypad 9",
-                              "Keypad Enter", "Keypad +", "Keypad -", "Keypad *", "Keypad /",
-                              "Keypad .", "Left Shift", "Right Shift", "Left Ctrl",
-                              "Right Ctrl", "Left Alt", "Right Alt", "CapsLock", "Escape"})
+        for (const char* k :
+             {"Home",         "End",         "Insert",    "Delete",     "Page Up",  "Page Down",
+              "Up",           "Down",        "Left",      "Right",      "Space",    "Tab",
+              "Backspace",    "Return",      "Keypad 0",  "Keypad 1",   "Keypad 2", "Keypad 3",
+              "Keypad 4",     "Keypad 5",    "Keypad 6",  "Keypad 7",   "Keypad 8", "Keypad 9",
+              "Keypad Enter", "Keypad +",    "Keypad -",  "Keypad *",   "Keypad /", "Keypad .",
+              "Left Shift",   "Right Shift", "Left Ctrl", "Right Ctrl", "Left Alt", "Right Alt",
+              "CapsLock",     "Escape"})
             m += std::string(",") + k + "=k";
         return m;
     }();
@@ -207,8 +208,7 @@ TEST(SettingsText, EachLineIsReadWholeAndByOneRule) {
          [](const options& o) { return !o.mute; }},
         {"blanks round names and values", "  \tfps\t=  30  \n",
          [](const options& o) { return o.fps == 30; }},
-        {"no line end at the end", "volume = 7",
-         [](const options& o) { return o.volume == 7; }},
+        {"no line end at the end", "volume = 7", [](const options& o) { return o.volume == 7; }},
     };
     EXPECT_GT(longmap.size(), 500u);
     for (const good& g : goods) {
@@ -235,14 +235,17 @@ TEST(SettingsText, EachLineIsReadWholeAndByOneRule) {
         {"an escape sequence is not echoed", "scale = \x1b[2J\n",
          "f.conf:1: a control character (0x1b) in the line"},
         {"nor a byte past ASCII", "scaling = \xc3\xa9\n",
-         "f.conf:1: scaling is sharp or integer, not '?" "?'"},
+         "f.conf:1: scaling is sharp or integer, not '?"
+         "?'"},
         {"an unknown name, escaped", "col\x7fur = red\n",
          "f.conf:1: a control character (0x7f) in the line"},
-        {"a value that is too long is cut in the message", "scaling = " + std::string(40, 's') + "\n",
+        {"a value that is too long is cut in the message",
+         "scaling = " + std::string(40, 's') + "\n",
          "f.conf:1: scaling is sharp or integer, not '" + std::string(24, 's') + "...'"},
         {"a name alone", "mute\n", "f.conf:1: not a 'name = value' line"},
         {"a value alone", "= 3\n", "f.conf:1: not a 'name = value' line"},
-        {"a key mapped twice in two cases", "map = a=j,A=l\n", "f.conf:1: map: 'A' is mapped twice"},
+        {"a key mapped twice in two cases", "map = a=j,A=l\n",
+         "f.conf:1: map: 'A' is mapped twice"},
         {"a key name in two cases", "map = Left=j,left=l\n",
          "f.conf:1: map: 'left' is mapped twice"},
         {"the window's screenshot key", "map = PrintScreen=k\n",
@@ -284,9 +287,7 @@ class SettingsFiles : public test::tempdirtest {
 TEST_F(SettingsFiles, OnlyAFileOfSettingsIsRead) {
     const std::string fifo = at("fifo"), sparse = at("sparse.conf"), over = at("over.conf");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    {
-        std::ofstream f(sparse);
-    }
+    { std::ofstream f(sparse); }
     std::filesystem::resize_file(sparse, 1ull << 30);
     std::ofstream(over) << std::string(settingsmost + 1, '#');
     std::ofstream(at("full.conf")) << std::string(settingsmost - 11, '#') << "\nscale = 2\n";
@@ -300,24 +301,34 @@ TEST_F(SettingsFiles, OnlyAFileOfSettingsIsRead) {
         std::string says; // in what the run said
     };
     const input table[] = {
-        {"endless zeros", {"--config", "/dev/zero"}, {}, 2,
+        {"endless zeros",
+         {"--config", "/dev/zero"},
+         {},
+         2,
          "/dev/zero: is a device or a socket, not a settings file"},
         {"endless noise", {"--config", "/dev/urandom"}, {}, 2, "is a device or a socket"},
         {"a named pipe with no writer", {"--config", fifo}, {}, 2, "is a named pipe"},
         {"a sparse gigabyte", {"--config", sparse}, {}, 2, "is larger than 64 KiB"},
         {"one byte over", {"--config", over}, {}, 2, "is larger than 64 KiB"},
         {"just under, read", {"--config", at("full.conf")}, {}, 0, ""},
-        {"the usual file as a link to nothing", {},
-         [&] { std::filesystem::create_symlink(at("gone.conf"), usual); }, 2,
+        {"the usual file as a link to nothing",
+         {},
+         [&] { std::filesystem::create_symlink(at("gone.conf"), usual); },
+         2,
          usual + ": is a link to '" + at("gone.conf") + "', which does not exist"},
-        {"the usual file as a link to zeros", {},
-         [&] { std::filesystem::create_symlink("/dev/zero", usual); }, 2, "is a device"},
-        {"the usual file as a link to a file", {},
+        {"the usual file as a link to zeros",
+         {},
+         [&] { std::filesystem::create_symlink("/dev/zero", usual); },
+         2,
+         "is a device"},
+        {"the usual file as a link to a file",
+         {},
          [&] {
              std::ofstream(at("real.conf")) << "scale = 99\n";
              std::filesystem::create_symlink(at("real.conf"), usual);
          },
-         2, usual + ":1: scale takes a whole number from 1 to 16, not '99'"},
+         2,
+         usual + ":1: scale takes a whole number from 1 to 16, not '99'"},
     };
     for (const input& i : table) {
         SCOPED_TRACE(i.what);
@@ -365,7 +376,9 @@ TEST(EchoedValues, NoControlByteReachesTheTerminal) {
     const row table[] = {
         {{"--scale", "\x1b[2J"}, "--scale takes a whole number from 1 to 16, not '?[2J'"},
         {{"--map", "\x1b[2J"}, "--map: '?[2J' is not KEY=CODE"},
-        {{"--map", "a=\x1b\x1b"}, "--map: '?" "?' is neither one character nor a code from 0 to 255"},
+        {{"--map", "a=\x1b\x1b"},
+         "--map: '?"
+         "?' is neither one character nor a code from 0 to 255"},
         {{"--keys", "1\r:k"}, "--keys: key item '1?:k' needs a frame number of 1 or more"},
         {{"--autopause", "\x07"}, "--autopause is on or off, not '?'"},
         {{"--\x1b]0;title\x07"}, "unknown option '--?]0;title?'"},

@@ -88,7 +88,8 @@ class reader {
     static std::string header(const fields& f) {
         const std::string expected = std::string(demoformat) + " " + std::to_string(demoversion);
         uint64_t version = 0;
-        if (f.count != 2 || f.at[0] != demoformat || !wholenumber<uint64_t>(f.at[1], 0, 1000000, version))
+        if (f.count != 2 || f.at[0] != demoformat ||
+            !wholenumber<uint64_t>(f.at[1], 0, 1000000, version))
             return "not a pixelwall demo: the first line must be '" + expected + "'";
         if (version != demoversion)
             return "unknown demo version " + std::to_string(version) + ": this pixelwall reads '" +

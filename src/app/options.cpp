@@ -38,8 +38,7 @@ std::string setswitch(options& o, std::string_view name, std::string_view v) {
 }
 
 std::string setautopause(options& o, std::string_view name, std::string_view v) {
-    if (v != "on" && v != "off")
-        return std::string(name) + " is on or off, not " + quoted(v);
+    if (v != "on" && v != "off") return std::string(name) + " is on or off, not " + quoted(v);
     o.autopause = v == "on";
     return {};
 }
@@ -245,8 +244,8 @@ parsed parseoptions(int argc, const char* const* argv, const options& base) {
             value = argv[++i];
             // "--record --headless" means a forgotten file name, not a file named --headless.
             if (value.starts_with("--")) {
-                r.error = std::string(def->name) + " needs a value, not the option " +
-                          quoted(value);
+                r.error =
+                    std::string(def->name) + " needs a value, not the option " + quoted(value);
                 return r;
             }
         } else if (def->value.empty() && inlinevalue) {

@@ -137,8 +137,8 @@ bool outputfile::open(const std::string& path, bool mayreplace, std::string& why
             why = "it changed while being opened";
             return false;
         }
-        const bool rename = !target.inplace && target.st.st_nlink == 1 &&
-                            mayreplaceinfolder(target.folder, now);
+        const bool rename =
+            !target.inplace && target.st.st_nlink == 1 && mayreplaceinfolder(target.folder, now);
         std::string ignored;
         if (rename && opentemp(ignored)) {
             ::close(fd);

@@ -140,8 +140,7 @@ std::string readline(std::string_view line, const std::string& where, std::set<s
 
 } // namespace
 
-bool parsesettings(std::string_view text, const std::string& path, options& o,
-                   std::string& fault) {
+bool parsesettings(std::string_view text, const std::string& path, options& o, std::string& fault) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3); // a UTF-8 byte order mark
     std::set<std::string> seen;
     for (int number = 1; !text.empty(); ++number) {
@@ -165,7 +164,8 @@ bool readsettings(const std::string& path, bool mustexist, options& o, std::stri
         struct stat st {};
         if (lstat(path.c_str(), &st) != 0) return true;
         if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0 && errno == ENOENT) {
-            fault = path + ": is a link to " + quoted(linktext(path), PATH_MAX) + ", which does not exist";
+            fault = path + ": is a link to " + quoted(linktext(path), PATH_MAX) +
+                    ", which does not exist";
             return false;
         }
     }

@@ -24,8 +24,7 @@ bool readsettings(const std::string& path, bool mustexist, options& o, std::stri
 // is the rest of a line from a '#' or ';' that follows a space or tab; switches say yes or no.
 // Blanks round names and values do not count; no name twice, no sections, no control
 // characters. Returns false and "FILE:LINE: fault" at the first line that breaks a rule.
-bool parsesettings(std::string_view text, const std::string& path, options& o,
-                   std::string& fault);
+bool parsesettings(std::string_view text, const std::string& path, options& o, std::string& fault);
 
 // The settings file the options name: --config's, else $XDG_CONFIG_HOME/pixelwall/pixelwall.conf
 // (~/.config when it is not set); empty for none.

@@ -124,9 +124,9 @@ std::unique_ptr<sounddevice> opensound(int volume, std::string& why) {
     }
     opener.detach();
     givenup().push_back(o);
-    why = stopsignal != 0 ? "stopped while the sound device was opening"
-                          : "the sound device did not open in " +
-                                std::to_string(deadline_ms / 1000) + " s";
+    why = stopsignal != 0
+              ? "stopped while the sound device was opening"
+              : "the sound device did not open in " + std::to_string(deadline_ms / 1000) + " s";
     return nullptr;
 }
 
