@@ -3,7 +3,9 @@
 reaches its sound: PulseAudio spoken to directly (SDL_AUDIODRIVER unset, pulseaudio, pulse) and
 SDL's ALSA driver, whose PulseAudio plug-in waits on the same socket. A SIGTERM while the window
 waits for its sound ends the run within a second, 143, with the demo in place; left alone, the
-game plays silently once the wait is given up, and says so in one line."""
+game plays silently once the wait is given up, and says so in one line. And a real server that
+stops answering in the middle of a game on SDL's ALSA driver: the run still ends, by itself or
+by SIGTERM, instead of waiting for ever to close the device."""
 import os
 import signal
 import socket
@@ -13,6 +15,7 @@ import tempfile
 import threading
 import time
 
+from pulseserver import PulseAudio
 from xvfb import Xvfb, check
 
 binary = sys.argv[1]
@@ -104,3 +107,43 @@ with tempfile.TemporaryDirectory() as tmp, Xvfb() as x:
     finally:
         mute.shutdown(socket.SHUT_RDWR)
         mute.close()
+
+    # A real server, stopped (SIGSTOP) a second into the game: SDL's ALSA driver waits on it in
+    # its device thread, and SDL's close waits for that thread.
+    for ending in ("frames", "SIGTERM"):
+        name = f"server stopped mid-game, SDL's ALSA driver, ended by {ending}"
+        with tempfile.TemporaryDirectory(dir=tmp) as folder, \
+                PulseAudio(os.path.join(folder, "server")) as server:
+            env = x.env(**server.env)
+            env["SDL_AUDIODRIVER"] = "alsa"
+            out = os.path.join(folder, "out")
+            os.mkdir(out)
+            p = subprocess.Popen([binary, "--no-config", "--seed", "4", "--frames", "120", "--keys",
+                                  "1:l 20:k 50:k", "--record", os.path.join(out, "r.demo")],
+                                 env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE, text=True)
+            x.findwindow(20)
+            time.sleep(1.0)
+            server.daemon.send_signal(signal.SIGSTOP)
+            try:
+                sent = time.monotonic()
+                if ending == "SIGTERM":
+                    time.sleep(0.3)
+                    sent = time.monotonic()
+                    p.send_signal(signal.SIGTERM)
+                try:
+                    status = p.wait(15)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    check(False, f"{name}: still running 15 s later")
+                took = time.monotonic() - sent
+            finally:
+                server.daemon.send_signal(signal.SIGCONT)
+            err = p.stderr.read()
+            want = 0 if ending == "frames" else 143
+            check(status == want, f"{name}: status {status}: {err}")
+            # The rest of the game (at most a second), then a second for the close, then the cut.
+            check(took < 1 + 1 + 1.5, f"{name}: ended {took:.1f} s after the stall")
+            demoplaced(name, out)
+            print(f"ok: {name}: status {status}, {took:.1f} s after the server stopped: "
+                  f"{err.strip()}")
