@@ -16,10 +16,9 @@
 #include <set>
 #include <thread>
 
-#include "helpers.h"
-#include "launch.h"
-#include "runbinary.h"
-#include "tempdir.h"
+#include "support/launch.h"
+#include "support/slurp.h"
+#include "support/tempdir.h"
 
 namespace pw {
 namespace {
@@ -31,7 +30,6 @@ class OutputFaults : public test::tempdirtest {
   protected:
     void TearDown() override {
         for (auto it = mounts.rbegin(); it != mounts.rend(); ++it) umount2(it->c_str(), MNT_DETACH);
-        tempdirtest::TearDown();
     }
 
     // A tmpfs of the given size at dir/name; false (and the test skipped) where mounting is not

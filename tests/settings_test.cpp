@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "helpers.h"
-#include "launch.h"
-#include "runbinary.h"
-#include "tempdir.h"
+#include "support/launch.h"
+#include "support/slurp.h"
+#include "support/tempdir.h"
 
 namespace pw {
 namespace {

@@ -22,8 +22,8 @@ import unittest
 
 from selenium import webdriver
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
-import indexedpng  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
+from pixelwalltest import picture  # noqa: E402
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
@@ -32,8 +32,6 @@ from selenium.webdriver.common.keys import Keys
 NATIVE = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "build/pixelwall"
 SITE = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else "build-web/site"
 W, H = 640, 480
-PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-           0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
 
 
 def wallscript(frames):
@@ -52,7 +50,7 @@ def wallscript(frames):
 
 def readpng(path):
     """The colour indices of the native screenshot, row after row."""
-    rows, _ = indexedpng.readpng(path)
+    rows, _ = picture.readpng(path)
     return bytes(v for row in rows for v in row)
 
 
@@ -84,6 +82,8 @@ class Page(unittest.TestCase):
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
         cls.base = f"http://127.0.0.1:{cls.server.server_address[1]}/"
         cls.tmp = tempfile.mkdtemp(prefix="pixelwall-web-")
+        # Removed even when the browser does not start (and tearDownClass is not called).
+        cls.addClassCleanup(shutil.rmtree, cls.tmp, True)
         cls.downloads = os.path.join(cls.tmp, "downloads")
         os.mkdir(cls.downloads)
         o = webdriver.ChromeOptions()
@@ -106,7 +106,6 @@ class Page(unittest.TestCase):
         cls.driver.quit()
         cls.server.shutdown()
         cls.server.server_close()
-        shutil.rmtree(cls.tmp, ignore_errors=True)
 
     def tearDown(self):
         # Whatever the test did, the page said nothing wrong in the console.
@@ -155,7 +154,7 @@ class Page(unittest.TestCase):
         self.assertEqual(sum(a == b for a, b in zip(got, want)), W * H, what + ": indices")
         c = self.js("return pixelwall.canvas()")
         rgb = base64.b64decode(c["rgb"])
-        same = sum(rgb[3 * i:3 * i + 3] == PALETTE[want[i]].to_bytes(3, "big")
+        same = sum(rgb[3 * i:3 * i + 3] == picture.PALETTE[want[i]].to_bytes(3, "big")
                    for i in range(W * H))
         self.assertEqual(same, W * H, what + ": canvas pixels")
         self.assertTrue(c["square"], what + ": each screen pixel a whole square on the canvas")

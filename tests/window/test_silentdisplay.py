@@ -13,7 +13,8 @@ import tempfile
 import threading
 import time
 
-from xvfb import check
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
+from pixelwalltest.run import check  # noqa: E402
 
 binary = sys.argv[1]
 folder = "/tmp/.X11-unix"

@@ -15,8 +15,10 @@ import tempfile
 import threading
 import time
 
-from pulseserver import PulseAudio
-from xvfb import Xvfb, check
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
+from pixelwalltest.display import Xvfb  # noqa: E402
+from pixelwalltest.pulse import PulseAudio  # noqa: E402
+from pixelwalltest.run import check  # noqa: E402
 
 binary = sys.argv[1]
 
@@ -71,7 +73,7 @@ with tempfile.TemporaryDirectory() as tmp, Xvfb() as x:
             # The stop while the window waits for its sound (the window is up by then).
             with tempfile.TemporaryDirectory(dir=tmp) as folder:
                 p = start(x, folder, sock, driver, 600)
-                x.findwindow(20)
+                x.findwindow(20, proc=p)
                 time.sleep(0.5)
                 check(p.poll() is None, f"{name}: the run ended before the stop: {p.returncode}")
                 sent = time.monotonic()
@@ -122,7 +124,7 @@ with tempfile.TemporaryDirectory() as tmp, Xvfb() as x:
                                   "1:l 20:k 50:k", "--record", os.path.join(out, "r.demo")],
                                  env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                  stderr=subprocess.PIPE, text=True)
-            x.findwindow(20)
+            x.findwindow(20, proc=p)
             time.sleep(1.0)
             server.daemon.send_signal(signal.SIGSTOP)
             try:
