@@ -3,6 +3,7 @@
 # it always offers exactly the options the program takes. A value named FILE completes file
 # names; any other value (a number, a key script) is left to the user.
 # Usage: cmake -DPROGRAM=path/to/pixelwall -DOUT=file -P completion.cmake
+# (PROGRAM may be a list: an emulator and its arguments, then the program.)
 execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} --help failed: ${status}")

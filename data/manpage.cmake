@@ -2,6 +2,7 @@
 # Writes the man page from its text (IN) with the OPTIONS made from the options the program
 # itself prints with --help, so that the page and the program can never disagree about them.
 # Usage: cmake -DPROGRAM=path/to/pixelwall -DIN=pixelwall.6.in -DOUT=pixelwall.6 -P manpage.cmake
+# (PROGRAM may be a list: an emulator and its arguments, then the program.)
 execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} --help failed: ${status}")

@@ -209,14 +209,14 @@ TEST_F(Cli, ARecordingLeftBySigtermIsCompleteAndReplays) {
         const std::string script = longplay(20000);
         const std::string binary = PIXELWALL_BINARY;
         const std::string demo = at("stopped.demo"), trace = at("played.jsonl");
-        std::vector<std::string> args = {binary,     "--headless", "--seed",  "99",
-                                         "--frames", "100000000",  "--keys",  script,
-                                         "--record", demo,         "--trace", trace};
+        std::vector<std::string> args = test::emulator();
+        args.insert(args.end(), {binary, "--headless", "--seed", "99", "--frames", "100000000",
+                                 "--keys", script, "--record", demo, "--trace", trace});
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+        ASSERT_EQ(posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
         // Wait until the game is well under way: the trace, which goes into a temporary file beside
         // its name until the run ends, has had its first buffer written.
         const auto traced = [&] {

@@ -71,6 +71,7 @@ TEST_F(RunEnding, APipeClosedByHeadEndsTheRunLikeAStop) {
     game.out = pipefd[1];
     test::launch head;
     head.program = "head";
+    head.target = false;
     head.args = {"-1"};
     head.in = pipefd[0];
     head.out = out;
@@ -147,7 +148,10 @@ TEST_F(RunEnding, SigkillMidRecordLeavesTheDemoSoFarThatReplays) {
 TEST_F(RunEnding, AHangupTheCallerIgnoresIsIgnored) {
     test::launch game;
     game.program = "sh";
-    game.args = {"-c", "trap '' HUP; exec \"$0\" \"$@\"", PIXELWALL_BINARY};
+    game.target = false;
+    game.args = {"-c", "trap '' HUP; exec \"$0\" \"$@\""};
+    for (auto& w : test::emulator()) game.args.push_back(w);
+    game.args.push_back(PIXELWALL_BINARY);
     const auto args = longrun({});
     game.args.insert(game.args.end(), args.begin(), args.end());
     const pid_t g = test::start(game);

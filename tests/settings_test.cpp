@@ -146,7 +146,9 @@ TEST_F(Settings, TheCommandLineWinsOverTheUsualFile) {
 }
 
 // A bad file ends the program before any window opens: status 2 (not 1, which a missing
-// display would give) and one line.
+// display would give) and one line. Only a build with the window host: one without it has no
+// window to start before, and no SDL key names to check a map's against.
+#ifdef PIXELWALL_TESTS_HAVE_WINDOW
 TEST_F(Settings, ABadFileStopsTheProgramBeforeTheWindow) {
     std::filesystem::create_directories(dir + "/pixelwall");
     const std::string path = dir + "/pixelwall/pixelwall.conf";
@@ -163,6 +165,7 @@ TEST_F(Settings, ABadFileStopsTheProgramBeforeTheWindow) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "pixelwall: --map: no key is called 'Nokey'\n");
 }
+#endif
 
 // Settings texts a player writes, good and bad, line by line: comments after a value, long
 // lines read whole (never cut, so no tail of one is read as a setting and later lines keep

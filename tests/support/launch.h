@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,20 +28,36 @@ struct ending {
     int signal = 0;  // the signal that ended it, 0 if none did
 };
 
+// What runs a program built for the target on this machine: in a cross build the build's
+// emulator (CMAKE_CROSSCOMPILING_EMULATOR, its words apart), as ctest runs the test programs;
+// natively nothing. There is no binfmt_misc to run another CPU's program by itself.
+inline std::vector<std::string> emulator() {
+    std::vector<std::string> words;
+#ifdef PIXELWALL_EMULATOR
+    std::istringstream in(PIXELWALL_EMULATOR);
+    for (std::string w; in >> w;) words.push_back(w);
+#endif
+    return words;
+}
+
 struct launch {
     std::vector<std::string> args;   // after the program's name
     std::vector<std::string> prefix; // a command that runs the program (setpriv ...)
     std::string program = PIXELWALL_BINARY;
+    bool target = true; // the program is built for the target (not a tool such as head or sh)
     int in = -1, out = -1, err = -1; // descriptors for the standard streams; -1: /dev/null
     std::vector<std::string> env;    // NAME=VALUE in place of this process's NAME
     std::vector<std::string> unset;  // NAMEs of this process's environment it does not get
     std::string cwd;                 // the folder it starts in; empty: this process's
 };
 
-// The command line a launch runs, its first word the one looked up in PATH: the prefix, then
-// the program and its arguments. Every process a test starts has its words put together here.
+// The command line a launch runs, its first word the one looked up in PATH: the prefix, the
+// emulator for a program of the target, then the program and its arguments. Every process a
+// test starts has its words put together here.
 inline std::vector<std::string> commandline(const launch& l) {
     std::vector<std::string> words = l.prefix;
+    if (l.target)
+        for (auto& w : emulator()) words.push_back(w);
     words.push_back(l.program);
     words.insert(words.end(), l.args.begin(), l.args.end());
     return words;

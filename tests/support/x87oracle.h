@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The oracle for the probe rings: their arithmetic done by the x87 itself, as the original's
-// floating-point unit did it. Only on x86-64 is long double the x87's extended format (with
-// glibc's cosl and sinl behind std::cos and std::sin), so only there is this the oracle; on
-// other targets PIXELWALL_X87_ORACLE is not defined and the comparisons with it are left out.
-#if defined(__x86_64__)
+// floating-point unit did it. Only on x86 (x86-64 and i386) is long double the x87's extended
+// format (with glibc's cosl and sinl behind std::cos and std::sin), so only there is this the
+// oracle; elsewhere (AArch64's long double is quad precision) PIXELWALL_X87_ORACLE is not
+// defined and the comparisons with it are left out.
+#if defined(__x86_64__) || defined(__i386__)
 #define PIXELWALL_X87_ORACLE 1
 
 #include <array>
