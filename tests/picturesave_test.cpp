@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -134,6 +141,74 @@ TEST_F(Pictures, EveryShotIsANewFileAndNothingIsWrittenOver) {
 
     EXPECT_TRUE(savepicture(*scr, at("missing"), error).empty());
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+}
+
+// user-dirs.dirs is read only if it is a small regular file: a named pipe with no writer, a link
+// to an endless device or a huge file there is passed over at once, and the next folder used.
+TEST_F(Pictures, UserDirsIsReadOnlyWhenItIsASmallFile) {
+    namespace fs = std::filesystem;
+    const std::string home = at("home"), userdirs = home + "/.config/user-dirs.dirs";
+    fs::create_directories(home + "/.config");
+    fs::create_directories(home + "/Pictures");
+    fs::create_directories(home + "/Bilder");
+    const std::string line = "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    struct row {
+        const char* name;
+        std::function<void()> make;
+        std::string want;
+    };
+    const row table[] = {
+        {"a small file", [&] { std::ofstream(userdirs) << line; }, home + "/Bilder"},
+        {"a named pipe with no writer", [&] { ASSERT_EQ(mkfifo(userdirs.c_str(), 0600), 0); },
+         home + "/Pictures"},
+        {"a link to endless zeros", [&] { fs::create_symlink("/dev/zero", userdirs); },
+         home + "/Pictures"},
+        {"a file past the limit",
+         [&] { std::ofstream(userdirs) << line << std::string(userdirsmost, '#') << "\n"; },
+         home + "/Pictures"},
+        {"a sparse gigabyte",
+         [&] {
+             std::ofstream(userdirs) << line;
+             fs::resize_file(userdirs, 1ull << 30);
+         },
+         home + "/Pictures"},
+    };
+    for (const row& r : table) {
+        SCOPED_TRACE(r.name);
+        envscope env;
+        env.set("HOME", home);
+        env.unset("XDG_CONFIG_HOME");
+        env.unset("XDG_PICTURES_DIR");
+        fs::remove(userdirs);
+        r.make();
+        const auto from = std::chrono::steady_clock::now();
+        EXPECT_EQ(picturesfolder(), r.want);
+        EXPECT_LT(std::chrono::steady_clock::now() - from, std::chrono::milliseconds(500));
+    }
+}
+
+// A shot that cannot be saved says where and why, and leaves no file behind.
+TEST_F(Pictures, AFailedShotNamesTheFolderAndTheReason) {
+    auto scr = std::make_unique<screen>();
+    std::string error;
+    EXPECT_TRUE(savepicture(*scr, at("missing"), error).empty());
+    EXPECT_EQ(error, "cannot make a file in '" + at("missing") + "': No such file or directory");
+    // A full disk: a tmpfs of the test's own, where mounting is permitted.
+    const std::string disk = at("disk");
+    std::filesystem::create_directories(disk);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8k") != 0)
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    const std::unique_ptr<const char, void (*)(const char*)> unmount(
+        disk.c_str(), [](const char* p) { umount2(p, MNT_DETACH); });
+    {
+        std::ofstream filler(disk + "/filler");
+        filler << std::string(64 * 1024, 'f');
+    }
+    const auto before = std::distance(std::filesystem::directory_iterator(disk), {});
+    EXPECT_TRUE(savepicture(*scr, disk, error).empty());
+    EXPECT_EQ(error.rfind("could not write '" + disk + "/pixelwall-", 0), 0u) << error;
+    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk), {}), before);
 }
 
 } // namespace

@@ -4,39 +4,17 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
 #include <sys/stat.h>
 
+#include "hosts/common/quoted.h"
+#include "hosts/common/wholenumber.h"
+
 namespace pw {
 
 namespace {
-
-// A file's bytes quoted in a message: short, and with nothing that could upset a terminal.
-std::string quoted(std::string_view text) {
-    constexpr size_t most = 24;
-    std::string q = "'";
-    for (size_t i = 0; i < text.size() && i < most; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        q += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
-    }
-    if (text.size() > most) q += "...";
-    return q + "'";
-}
-
-// Digits only: no sign, no spaces, no base prefix.
-bool wholenumber(std::string_view text, uint64_t lo, uint64_t hi, uint64_t& out) {
-    if (text.empty() || text.size() > 20) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    uint64_t v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
 
 // A key is its code, or a printable character between single quotes.
 bool keycode(std::string_view text, uint8_t& out) {
@@ -47,7 +25,7 @@ bool keycode(std::string_view text, uint8_t& out) {
         return true;
     }
     uint64_t v = 0;
-    if (!wholenumber(text, 0, 255, v)) return false;
+    if (!wholenumber<uint64_t>(text, 0, 255, v)) return false;
     out = static_cast<uint8_t>(v);
     return true;
 }
@@ -110,7 +88,8 @@ class reader {
     static std::string header(const fields& f) {
         const std::string expected = std::string(demoformat) + " " + std::to_string(demoversion);
         uint64_t version = 0;
-        if (f.count != 2 || f.at[0] != demoformat || !wholenumber(f.at[1], 0, 1000000, version))
+        if (f.count != 2 || f.at[0] != demoformat ||
+            !wholenumber<uint64_t>(f.at[1], 0, 1000000, version))
             return "not a pixelwall demo: the first line must be '" + expected + "'";
         if (version != demoversion)
             return "unknown demo version " + std::to_string(version) + ": this pixelwall reads '" +
@@ -121,7 +100,7 @@ class reader {
     std::string seed(const fields& f) {
         if (seen) return "a second seed line";
         uint64_t v = 0;
-        if (f.count != 2 || !wholenumber(f.at[1], 0, 65535, v))
+        if (f.count != 2 || !wholenumber<uint64_t>(f.at[1], 0, 65535, v))
             return "'seed' takes one whole number from 0 to 65535";
         d.seed = static_cast<uint16_t>(v);
         seen = true;
@@ -132,7 +111,7 @@ class reader {
         if (f.count != 3) return "'key' takes a frame and a key";
         if (!seen) return "a key before the seed line";
         uint64_t frame = 0;
-        if (!wholenumber(f.at[1], 1, demomaxframe, frame))
+        if (!wholenumber<uint64_t>(f.at[1], 1, demomaxframe, frame))
             return "frame " + quoted(f.at[1]) + " is not " + frameshape;
         if (frame < lastkeyframe)
             return "frame " + std::to_string(frame) + " comes after frame " +
@@ -150,7 +129,7 @@ class reader {
         if (f.count != 2) return "'end' takes the number of the last frame";
         if (!seen) return "the end line before the seed line";
         uint64_t frame = 0;
-        if (!wholenumber(f.at[1], 1, demomaxframe, frame))
+        if (!wholenumber<uint64_t>(f.at[1], 1, demomaxframe, frame))
             return "frame " + quoted(f.at[1]) + " is not " + frameshape;
         if (frame < lastkeyframe)
             return "the last frame " + std::to_string(frame) + " comes before a key at frame " +

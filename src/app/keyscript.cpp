@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "hosts/common/quoted.h"
+
 namespace pw {
 
 namespace {
@@ -19,24 +21,24 @@ int hexdigit(char c) {
 bool parseitem(std::string_view item, std::vector<scriptedkey>& out, std::string& error) {
     const auto colon = item.find(':');
     if (colon == std::string_view::npos || colon == 0) {
-        error = "key item '" + std::string(item) + "' is not FRAME:KEYS";
+        error = "key item " + quoted(item) + " is not FRAME:KEYS";
         return false;
     }
     uint64_t frame = 0;
     const auto num = item.substr(0, colon);
     const auto [end, ec] = std::from_chars(num.data(), num.data() + num.size(), frame);
     if (ec == std::errc::result_out_of_range) {
-        error = "key item '" + std::string(item) + "' has a frame number too large (at most " +
+        error = "key item " + quoted(item) + " has a frame number too large (at most " +
                 std::to_string(UINT64_MAX) + ")";
         return false;
     }
     if (ec != std::errc() || end != num.data() + num.size() || frame < 1) {
-        error = "key item '" + std::string(item) + "' needs a frame number of 1 or more";
+        error = "key item " + quoted(item) + " needs a frame number of 1 or more";
         return false;
     }
     const auto keys = item.substr(colon + 1);
     if (keys.empty()) {
-        error = "key item '" + std::string(item) + "' has no keys";
+        error = "key item " + quoted(item) + " has no keys";
         return false;
     }
     for (size_t i = 0; i < keys.size(); ++i) {
@@ -50,7 +52,7 @@ bool parseitem(std::string_view item, std::vector<scriptedkey>& out, std::string
                 key = static_cast<uint8_t>(hexdigit(keys[i + 2]) * 16 + hexdigit(keys[i + 3]));
                 i += 3;
             } else {
-                error = "key item '" + std::string(item) + "' has a '\\' that is not \\\\ or \\xHH";
+                error = "key item " + quoted(item) + " has a '\\' that is not \\\\ or \\xHH";
                 return false;
             }
         }

@@ -10,6 +10,8 @@
 #include "app/picturesave.h"
 #include "app/run.h"
 #include "app/settings.h"
+#include "app/standardstreams.h"
+#include "hosts/common/quoted.h"
 #include "hosts/headless/headless.h"
 #ifdef PIXELWALL_HAVE_WINDOW
 #include "hosts/sdl/gamepads.h"
@@ -74,8 +76,8 @@ bool checkkeymap(const pw::options& opt) {
 #ifdef PIXELWALL_HAVE_WINDOW
     for (const pw::mappedkey& k : opt.keymap)
         if (!pw::knownkeyname(k.name)) {
-            std::fprintf(stderr, "pixelwall: %s: no key is called '%s'\n", opt.mapfrom.c_str(),
-                         k.name.c_str());
+            std::fprintf(stderr, "pixelwall: %s: no key is called %s\n", opt.mapfrom.c_str(),
+                         pw::quoted(k.name).c_str());
             return false;
         }
     if (opt.shotkey != "none" && !pw::knownkeyname(opt.shotkey)) {
@@ -92,6 +94,7 @@ bool checkkeymap(const pw::options& opt) {
 } // namespace
 
 int main(int argc, char** argv) {
+    pw::fillstandardstreams();
     const pw::parsed p = pw::loadoptions(argc, argv);
     if (p.settings) {
         std::fprintf(stderr, "pixelwall: %s\n", p.error.c_str());

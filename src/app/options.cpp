@@ -2,24 +2,17 @@
 #include "app/options.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "hosts/common/padbuttons.h"
+#include "hosts/common/quoted.h"
+#include "hosts/common/wholenumber.h"
 
 namespace pw {
 
 namespace {
-
-template <class T> bool number(std::string_view text, T lo, T hi, T& out) {
-    T v{};
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
 
 // One option: its name, the name of its value (empty for a switch), its help text (lines after
 // the first are its continuation) and what it does. The help is printed from this table, so the
@@ -35,25 +28,19 @@ struct optiondef {
     bool setting = false;
 };
 
-// A switch on the command line has no value; in a settings file it says yes or no.
+// A switch on the command line has no value (v is empty); in a settings file it says yes or
+// no, and applysetting hands yes on as an empty value.
 template <bool options::*field>
 std::string setswitch(options& o, std::string_view name, std::string_view v) {
-    for (std::string_view yes : {"", "yes", "true", "on", "1"})
-        if (v == yes) {
-            o.*field = true;
-            return {};
-        }
-    for (std::string_view no : {"no", "false", "off", "0"})
-        if (v == no) {
-            o.*field = false;
-            return {};
-        }
-    return std::string(name) + " is yes or no, not '" + std::string(v) + "'";
+    if (v.empty() || v == "no") {
+        o.*field = v.empty();
+        return {};
+    }
+    return std::string(name) + " is yes or no, not " + quoted(v);
 }
 
 std::string setautopause(options& o, std::string_view name, std::string_view v) {
-    if (v != "on" && v != "off")
-        return std::string(name) + " is on or off, not '" + std::string(v) + "'";
+    if (v != "on" && v != "off") return std::string(name) + " is on or off, not " + quoted(v);
     o.autopause = v == "on";
     return {};
 }
@@ -61,7 +48,7 @@ std::string setautopause(options& o, std::string_view name, std::string_view v) 
 template <bool options::*field>
 std::string setonoff(options& o, std::string_view name, std::string_view v) {
     if (v != "on" && v != "off")
-        return std::string(name) + " is on or off, not '" + std::string(v) + "'";
+        return std::string(name) + " is on or off, not " + quoted(v);
     o.*field = v == "on";
     return {};
 }
@@ -82,8 +69,7 @@ std::string setpad(options& o, std::string_view name, std::string_view v) {
         return std::string(name) + ": " + (error.empty() ? "arrows is a keyboard's map" : error);
     for (const mappedkey& k : o.padmap)
         if (!ispadbutton(k.name))
-            return std::string(name) + ": no game controller's button is called '" + k.name +
-                   "'";
+            return std::string(name) + ": no game controller's button is called " + quoted(k.name);
     return {};
 }
 
@@ -93,7 +79,7 @@ std::string setscaling(options& o, std::string_view name, std::string_view v) {
     else if (v == "integer")
         o.scaling = scaling::integer;
     else
-        return std::string(name) + " is sharp or integer, not '" + std::string(v) + "'";
+        return std::string(name) + " is sharp or integer, not " + quoted(v);
     return {};
 }
 
@@ -113,17 +99,16 @@ std::string setfile(options& o, std::string_view name, std::string_view v) {
 
 template <class T, T options::*field, T lo, T hi>
 std::string setnumber(options& o, std::string_view name, std::string_view v) {
-    if (!number<T>(v, lo, hi, o.*field))
+    if (!wholenumber<T>(v, lo, hi, o.*field))
         return std::string(name) + " takes a whole number from " + std::to_string(lo) + " to " +
-               std::to_string(hi) + ", not '" + std::string(v) + "'";
+               std::to_string(hi) + ", not " + quoted(v);
     return {};
 }
 
 std::string setseed(options& o, std::string_view name, std::string_view v) {
     uint32_t s = 0;
-    if (!number<uint32_t>(v, 0, 65535, s))
-        return std::string(name) + " takes a whole number from 0 to 65535, not '" + std::string(v) +
-               "'";
+    if (!wholenumber<uint32_t>(v, 0, 65535, s))
+        return std::string(name) + " takes a whole number from 0 to 65535, not " + quoted(v);
     o.seed = static_cast<uint16_t>(s);
     return {};
 }
@@ -208,7 +193,8 @@ const optiondef definitions[] = {
      "commas, SDL's key names on the left, one character\n"
      "or a code 0 to 255 (two digits or more) on the\n"
      "right, e.g. Left=j,Right=l,Space=k; 'arrows' is\n"
-     "Left=j,Right=l,Up=k,Space=k",
+     "Left=j,Right=l,Up=k,Space=k; each key once (in any\n"
+     "case), and not the window's PrintScreen or Pause",
      setmap, true},
     {"--config", "", "FILE", "read this settings file instead of the usual one",
      setfile<&options::config>},
@@ -270,28 +256,15 @@ std::string applysetting(options& o, std::string_view name, std::string_view val
         if (d.name.substr(2) == name) {
             if (!d.setting)
                 return std::string(1, '\'').append(name).append("' is for the command line only");
-            const std::string error = d.apply(o, name, value);
+            // A switch says yes or no here, and nothing else.
+            const bool isswitch = d.value.empty();
+            if (isswitch && value != "yes" && value != "no")
+                return std::string(name) + " is yes or no, not " + quoted(value);
+            const std::string error = d.apply(o, name, isswitch && value == "yes" ? "" : value);
             if (error.empty() && d.apply == setmap) o.mapfrom = where;
             return error;
         }
-    return "no setting is called '" + std::string(name) + "'";
-}
-
-std::string configfolder() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    // A relative XDG_CONFIG_HOME would name another folder in each folder the game starts from:
-    // it is passed over, as other programs on the desktop pass it over.
-    if (xdg && xdg[0] == '/') return xdg;
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.config";
-    return {};
-}
-
-std::string settingsfile(const options& o) {
-    if (o.noconfig) return {};
-    if (!o.config.empty()) return o.config;
-    const std::string folder = configfolder();
-    return folder.empty() ? folder : folder + "/pixelwall/pixelwall.conf";
+    return "no setting is called " + quoted(name);
 }
 
 parsed parseoptions(int argc, const char* const* argv, const options& base) {
@@ -310,7 +283,7 @@ parsed parseoptions(int argc, const char* const* argv, const options& base) {
         for (const optiondef& d : definitions)
             if (d.name == arg || (!d.alias.empty() && d.alias == arg)) def = &d;
         if (!def) {
-            r.error = "unknown option '" + std::string(argv[i]) + "'";
+            r.error = "unknown option " + quoted(argv[i]);
             return r;
         }
         if (!def->value.empty() && !inlinevalue) {
@@ -321,8 +294,8 @@ parsed parseoptions(int argc, const char* const* argv, const options& base) {
             value = argv[++i];
             // "--record --headless" means a forgotten file name, not a file named --headless.
             if (value.starts_with("--")) {
-                r.error = std::string(def->name) + " needs a value, not the option '" +
-                          std::string(value) + "'";
+                r.error =
+                    std::string(def->name) + " needs a value, not the option " + quoted(value);
                 return r;
             }
         } else if (def->value.empty() && inlinevalue) {

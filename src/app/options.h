@@ -59,12 +59,4 @@ std::string usage();
 std::string applysetting(options& o, std::string_view name, std::string_view value,
                          const std::string& where);
 
-// The user's folder of settings: $XDG_CONFIG_HOME, else ~/.config; empty when neither is an
-// absolute path.
-std::string configfolder();
-
-// The settings file the options name: --config's, else $XDG_CONFIG_HOME/pixelwall/pixelwall.conf
-// (~/.config when it is not set); empty for none.
-std::string settingsfile(const options& o);
-
 } // namespace pw

@@ -88,6 +88,7 @@ bool outputfile::openstaging(std::string& why) {
         return false;
     }
     sink.fd = fd;
+    staging = dir;
     return true;
 }
 
@@ -136,7 +137,8 @@ bool outputfile::open(const std::string& path, bool mayreplace, std::string& why
             why = "it changed while being opened";
             return false;
         }
-        const bool rename = target.st.st_nlink == 1 && mayreplaceinfolder(target.folder, now);
+        const bool rename =
+            !target.inplace && target.st.st_nlink == 1 && mayreplaceinfolder(target.folder, now);
         std::string ignored;
         if (rename && opentemp(ignored)) {
             ::close(fd);
@@ -179,9 +181,27 @@ void outputfile::discard() {
     temp.clear();
 }
 
+// The staged copy into the file itself. Its whole length is reserved first, so that a full
+// disk fails the copy before a byte of the old contents has changed; the copy is then written
+// over the old contents and the file cut to its length.
 bool outputfile::copystaging() {
+    struct stat staged, old;
+    if (fstat(sink.fd, &staged) != 0 || fstat(inplace, &old) != 0) return false;
+    if (staged.st_size > 0) {
+        const int e = posix_fallocate(inplace, 0, staged.st_size);
+        // A file system that cannot reserve (EOPNOTSUPP) is written as before.
+        if (e != 0 && e != EOPNOTSUPP && e != EINVAL) {
+            // A reservation given up on may have left the file longer.
+            struct stat now;
+            if (fstat(inplace, &now) == 0 && now.st_size != old.st_size) {
+                [[maybe_unused]] const int cut = ftruncate(inplace, old.st_size);
+            }
+            errno = e;
+            return false;
+        }
+    }
     std::vector<char> buf(1 << 16);
-    if (lseek(sink.fd, 0, SEEK_SET) != 0 || ftruncate(inplace, 0) != 0) return false;
+    if (lseek(sink.fd, 0, SEEK_SET) != 0 || lseek(inplace, 0, SEEK_SET) != 0) return false;
     for (;;) {
         const ssize_t n = ::read(sink.fd, buf.data(), buf.size());
         if (n == 0) break;
@@ -194,7 +214,7 @@ bool outputfile::copystaging() {
             done += w;
         }
     }
-    return fsync(inplace) == 0;
+    return ftruncate(inplace, staged.st_size) == 0 && fsync(inplace) == 0;
 }
 
 bool outputfile::commit(std::string& error) {
@@ -212,10 +232,18 @@ bool outputfile::commit(std::string& error) {
             discard();
             return true;
         }
+        // The copy that waits for the file is what could not be written: the file is as it was.
+        if (inplace >= 0) {
+            error = "could not write the temporary copy of '" + target.path + "' in '" + staging +
+                    "': " + reason(sink.error) + "; '" + target.path + "' is as it was";
+            discard();
+            return false;
+        }
         return failed(sink.error);
     }
     if (inplace >= 0) {
         if (!copystaging()) return failed(errno);
+        staging.clear();
         closeall();
         return true;
     }
@@ -258,7 +286,13 @@ bool samefile(const std::string& a, const std::string& b) {
     const bool bothexist =
         ta.what != outputtarget::kind::absent && tb.what != outputtarget::kind::absent;
     if (bothexist && ta.st.st_dev == tb.st.st_dev && ta.st.st_ino == tb.st.st_ino) return true;
-    return !ta.path.empty() && ta.path == tb.path;
+    if (!ta.path.empty() && ta.path == tb.path) return true;
+    // One folder reached by two paths (a bind mount, a second mount of the same disk) holds
+    // one file of each name, whether or not it exists yet.
+    struct stat fa, fb;
+    return !ta.name.empty() && ta.name == tb.name && !ta.folder.empty() && !tb.folder.empty() &&
+           stat(ta.folder.c_str(), &fa) == 0 && stat(tb.folder.c_str(), &fb) == 0 &&
+           fa.st_dev == fb.st_dev && fa.st_ino == fb.st_ino;
 }
 
 } // namespace pw

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/outputtarget.h"
 
+#include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -54,6 +55,34 @@ bool inproc(const std::string& folder) {
     return statfs(folder.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
 
+// What a link says, empty if it cannot be read.
+std::string linktext(const std::string& path) {
+    std::vector<char> text(PATH_MAX + 1);
+    const ssize_t n = readlink(path.c_str(), text.data(), text.size());
+    if (n < 0 || static_cast<size_t>(n) >= text.size()) return {};
+    return std::string(text.data(), static_cast<size_t>(n));
+}
+
+bool samenode(const std::string& path, const struct stat& st) {
+    struct stat now;
+    return stat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+}
+
+// One of the process's own descriptors is an output only if it was opened for writing: found
+// now, not when the run's end first writes into it.
+bool writable(const outputtarget& t, std::string& error) {
+    const int flags = fcntl(t.fd, F_GETFL);
+    if (flags < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    if ((flags & O_ACCMODE) == O_RDONLY) {
+        error = "it is open only for reading";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool exists(const std::string& path) {
@@ -66,7 +95,7 @@ bool findtarget(const std::string& given, outputtarget& t, std::string& error) {
     if (given == "-") {
         t.what = outputtarget::kind::descriptor;
         t.fd = STDOUT_FILENO;
-        if (fstat(t.fd, &t.st) == 0) return true;
+        if (fstat(t.fd, &t.st) == 0) return writable(t, error);
         error = std::string("standard output: ") + std::strerror(errno);
         return false;
     }
@@ -80,6 +109,8 @@ bool findtarget(const std::string& given, outputtarget& t, std::string& error) {
         for (auto& p : parts(cwd)) at.push_back(std::move(p));
     }
     std::deque<std::string> todo = parts(given);
+    // "name/" can only be a folder, as the kernel would take it: never a file made by that name.
+    const bool folderonly = given.ends_with("/");
     const auto fail = [&](int e) {
         error = std::strerror(e);
         return false;
@@ -99,6 +130,10 @@ bool findtarget(const std::string& given, outputtarget& t, std::string& error) {
         struct stat st;
         if (lstat(path.c_str(), &st) != 0) {
             if (errno != ENOENT || !last) return fail(errno);
+            if (folderonly) {
+                error = "it ends in '/', so it names a folder, and there is none";
+                return false;
+            }
             if (t.vialink) {
                 error = "it is a link to a file that does not exist";
                 return false;
@@ -126,8 +161,28 @@ bool findtarget(const std::string& given, outputtarget& t, std::string& error) {
                     return false;
                 }
                 t.fd = owndescriptor(at, part);
-                t.what = t.fd >= 0 ? outputtarget::kind::descriptor : outputtarget::kind::special;
                 t.path = path;
+                if (t.fd >= 0) {
+                    t.what = outputtarget::kind::descriptor;
+                    return writable(t, error);
+                }
+                if (!S_ISREG(t.st.st_mode)) {
+                    t.what = outputtarget::kind::special;
+                    return true;
+                }
+                // Another process's open file: the file it is, found by its name where that
+                // still leads to it, and otherwise written in place through the link.
+                if (const std::string named = linktext(path);
+                    named.starts_with("/") && samenode(named, t.st)) {
+                    at.clear();
+                    todo = parts(named);
+                    t.vialink = true;
+                    continue;
+                }
+                t.what = outputtarget::kind::regular;
+                t.inplace = true;
+                t.name = part;
+                t.folder = folderpath;
                 return true;
             }
             std::vector<char> text(PATH_MAX + 1);
@@ -149,7 +204,7 @@ bool findtarget(const std::string& given, outputtarget& t, std::string& error) {
             }
             continue;
         }
-        if (!last) return fail(ENOTDIR);
+        if (!last || folderonly) return fail(ENOTDIR);
         at.push_back(part);
         t.st = st;
         t.what = S_ISREG(st.st_mode) ? outputtarget::kind::regular : outputtarget::kind::special;

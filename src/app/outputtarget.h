@@ -25,6 +25,7 @@ struct outputtarget {
     int fd = -1;
     struct stat st {};    // of what exists (not for absent)
     bool vialink = false; // the last part was reached through a link
+    bool inplace = false; // a regular file reached only through /proc/PID/fd: never renamed over
 };
 
 // Finds the target of an output name; false with the reason in error.

@@ -47,6 +47,12 @@ void fail(const std::string& message) {
     std::fprintf(stderr, "pixelwall: %s\n", message.c_str());
 }
 
+// An open cut short by a stop (a pipe waiting for its reader) is no fault to report: the run
+// just ends, with the stop's status.
+void openfault(const std::string& message) {
+    if (stopsignal == 0) fail(message);
+}
+
 // What a run opens before its game starts: the demo it plays and the files it writes.
 struct runfiles {
     demo replay;
@@ -85,16 +91,16 @@ int openrun(const options& opt, runfiles& f) {
     }
     f.seed = f.replaying ? f.replay.seed : opt.seed ? *opt.seed : clockseed();
     if (!opt.record.empty() && !f.rec.open(opt.record, opt.force, f.seed, error)) {
-        fail(error);
+        openfault(error);
         return 2;
     }
     if (!opt.trace.empty() && !f.trace.open(opt.trace, error)) {
-        fail(error);
+        openfault(error);
         return 2;
     }
     // Found out now, not after a long game, if the screenshot cannot be written.
     if (!opt.screenshot.empty() && !f.shot.open(opt.screenshot, true, error)) {
-        fail("cannot write screenshot '" + opt.screenshot + "': " + error);
+        openfault("cannot write screenshot '" + opt.screenshot + "': " + error);
         return 2;
     }
     return 0;

@@ -1,85 +1,183 @@
 // SPDX-License-Identifier: MIT
 #include "app/settings.h"
 
-#include <ini.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <set>
+#include <vector>
+
+#include "app/userfolders.h"
+#include "hosts/common/quoted.h"
 
 namespace pw {
 
 namespace {
 
-struct reading {
-    std::string path;
-    std::FILE* file = nullptr;
-    int line = 0; // the line inih last read
-    options* o = nullptr;
-    std::set<std::string> seen;
-    int faultline = 0; // the first fault the handler found, 0 for none
-    std::string fault;
-};
-
-// inih reads its lines through here, so that the handler knows which line it is given.
-char* readline(char* str, int num, void* stream) {
-    auto* r = static_cast<reading*>(stream);
-    char* got = std::fgets(str, num, r->file);
-    if (got) ++r->line;
-    return got;
+// What a link says, empty if it is no link or cannot be read.
+std::string linktext(const std::string& path) {
+    std::vector<char> text(PATH_MAX + 1);
+    const ssize_t n = readlink(path.c_str(), text.data(), text.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= text.size()) return {};
+    return std::string(text.data(), static_cast<std::size_t>(n));
 }
 
-int onsetting(void* user, const char* section, const char* name, const char* value) {
-    auto* r = static_cast<reading*>(user);
-    if (r->faultline != 0) return 1;
-    std::string fault;
-    if (section && *section)
-        fault = "the settings have no sections: write them without [" + std::string(section) + "]";
-    else if (!r->seen.insert(name).second)
-        fault = std::string(1, '\'').append(name).append("' is set twice");
-    else
-        fault = applysetting(*r->o, name, value, r->path + ":" + std::to_string(r->line));
-    if (fault.empty()) return 1;
-    r->faultline = r->line;
-    r->fault = fault;
-    return 0;
+// A pipe that the shell made for <(...), reached as /dev/fd/N (or through links to it), rather
+// than a named pipe in a folder, which may have no writer and would wait for one for ever.
+bool shellpipe(std::string path) {
+    for (int links = 0; links < 40; ++links) {
+        const std::string to = linktext(path);
+        if (to.empty()) return false;
+        if (to.starts_with("pipe:[")) return true;
+        if (to.starts_with("/"))
+            path = to;
+        else
+            path = path.substr(0, path.rfind('/') + 1) + to;
+    }
+    return false;
+}
+
+// The file's text, at most settingsmost bytes; false with the fault otherwise.
+bool readtext(const std::string& path, std::string& text, std::string& fault) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        fault = path + ": cannot be read: " + std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        fault = path + ": is a folder, not a settings file";
+        return false;
+    }
+    const bool pipe = S_ISFIFO(st.st_mode);
+    if (pipe && !shellpipe(path)) {
+        fault = path + ": is a named pipe, not a settings file (a file, or <(...), is)";
+        return false;
+    }
+    if (!pipe && !S_ISREG(st.st_mode)) {
+        fault = path + ": is a device or a socket, not a settings file";
+        return false;
+    }
+    if (!pipe && st.st_size > static_cast<off_t>(settingsmost)) {
+        fault = path + ": is larger than " + std::to_string(settingsmost / 1024) +
+                " KiB: not a settings file";
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        fault = path + ": cannot be read: " + std::strerror(errno);
+        return false;
+    }
+    struct stat now {};
+    if (fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+        ::close(fd);
+        fault = path + ": changed while being opened";
+        return false;
+    }
+    // One byte over the limit says that there is more than the limit.
+    text.assign(settingsmost + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            fault = path + ": cannot be read: " + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got > settingsmost) {
+        fault = path + ": is larger than " + std::to_string(settingsmost / 1024) +
+                " KiB: not a settings file";
+        return false;
+    }
+    text.resize(got);
+    return true;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// The value up to a comment: '#' or ';' at its start or after a space or tab.
+std::string_view beforecomment(std::string_view v) {
+    for (std::size_t i = 0; i < v.size(); ++i)
+        if ((v[i] == '#' || v[i] == ';') && (i == 0 || v[i - 1] == ' ' || v[i - 1] == '\t'))
+            return v.substr(0, i);
+    return v;
+}
+
+// One line's fault, or empty; a good line is applied to o.
+std::string readline(std::string_view line, const std::string& where, std::set<std::string>& seen,
+                     options& o) {
+    for (const char c : line)
+        if ((static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127) {
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%02x", static_cast<unsigned char>(c));
+            return std::string("a control character (") + code + ") in the line";
+        }
+    line = trimmed(line);
+    if (line.empty() || line.front() == '#' || line.front() == ';') return {};
+    if (line.front() == '[')
+        return "the settings have no sections: write them without " +
+               quoted(line.substr(0, line.find(']') + 1));
+    const std::size_t eq = line.find('=');
+    const std::string_view name = eq == std::string_view::npos ? "" : trimmed(line.substr(0, eq));
+    if (name.empty()) return "not a 'name = value' line";
+    const std::string_view value = trimmed(beforecomment(line.substr(eq + 1)));
+    if (!seen.insert(std::string(name)).second) return quoted(name) + " is set twice";
+    return applysetting(o, name, value, where);
 }
 
 } // namespace
 
+bool parsesettings(std::string_view text, const std::string& path, options& o, std::string& fault) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3); // a UTF-8 byte order mark
+    std::set<std::string> seen;
+    for (int number = 1; !text.empty(); ++number) {
+        const std::size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        const std::string where = path + ":" + std::to_string(number);
+        if (const std::string f = readline(line, where, seen, o); !f.empty()) {
+            fault = where + ": " + f;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool readsettings(const std::string& path, bool mustexist, options& o, std::string& fault) {
-    reading r;
-    r.path = path;
-    r.o = &o;
     // The usual file may not be there, or not be reachable (a HOME that another user's run
-    // cannot enter): either way there are no settings. One that is there must be readable.
-    struct stat st {};
-    if (!mustexist && stat(path.c_str(), &st) != 0) return true;
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        fault = path + ": is a folder, not a settings file";
-        return false;
+    // cannot enter): either way there are no settings. A link to nothing is a mistake to say.
+    if (!mustexist) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0) return true;
+        if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+            fault = path + ": is a link to " + quoted(linktext(path), PATH_MAX) +
+                    ", which does not exist";
+            return false;
+        }
     }
-    r.file = std::fopen(path.c_str(), "r");
-    if (!r.file) {
-        fault = path + ": cannot be read: " + std::strerror(errno);
-        return false;
-    }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(r.file, std::fclose);
-    const int at = ini_parse_stream(readline, &r, onsetting, &r);
-    if (at == 0) return true;
-    if (at < 0) {
-        fault = path + ": cannot be read";
-        return false;
-    }
-    if (r.faultline != 0 && r.faultline <= at) {
-        fault = path + ":" + std::to_string(r.faultline) + ": " + r.fault;
-        return false;
-    }
-    fault = path + ":" + std::to_string(at) + ": not a 'name = value' line";
-    return false;
+    std::string text;
+    return readtext(path, text, fault) && parsesettings(text, path, o, fault);
+}
+
+std::string settingsfile(const options& o) {
+    if (o.noconfig) return {};
+    if (!o.config.empty()) return o.config;
+    const std::string folder = configfolder();
+    return folder.empty() ? folder : folder + "/pixelwall/pixelwall.conf";
 }
 
 parsed loadoptions(int argc, const char* const* argv) {

@@ -22,6 +22,9 @@ class stopsignals {
 // For the length of a scope: the stop signals wait, and arrive when it ends. A library that is
 // opening a window or a sound device does not expect its system calls to be interrupted, and
 // can fail instead of retrying; the stop then comes between frames, as any other stop does.
+// But a library can also wait for ever (an X server that takes the connection and never
+// answers): a stop that the scope has not let through within 0.8 s ends the run there,
+// as a lost display does (endrunnow), with the stop's status.
 class heldsignals {
   public:
     heldsignals();
@@ -29,8 +32,14 @@ class heldsignals {
     heldsignals(const heldsignals&) = delete;
     heldsignals& operator=(const heldsignals&) = delete;
 
+    // How long a stop may wait for the scope to end: longer than a window takes to open on a
+    // busy machine, short enough that a stop still feels at once.
+    static constexpr int grace_ms = 800;
+
   private:
     sigset_t before;
+    struct watch;
+    watch* watcher = nullptr;
 };
 
 // The exit status of a run stopped by this signal: 128 + its number, as a shell reports a

@@ -1,17 +1,28 @@
 // SPDX-License-Identifier: MIT
 #include "hosts/common/keymap.h"
 
-#include <charconv>
+#include "hosts/common/quoted.h"
+#include "hosts/common/wholenumber.h"
 
 namespace pw {
 
 namespace {
-// 'text' then the rest (built by appending: GCC 12 warns falsely about "'" + std::string).
-std::string quoted(std::string_view text, std::string_view rest) {
-    std::string s(1, '\'');
-    s.append(text).append(1, '\'').append(rest);
-    return s;
+
+// SDL's key names, as the window looks them up, are the same key in any case: "a" and "A",
+// "Left" and "left".
+char lowered(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
+bool samekeyname(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lowered(a[i]) != lowered(b[i])) return false;
+    return true;
+}
+
+// The window's own keys: they never reach the game, so a map of them would never be used.
+constexpr std::string_view hostkeys[] = {"PrintScreen", "Pause"};
+
 } // namespace
 
 bool parsekeymap(std::string_view text, std::vector<mappedkey>& out, std::string& error) {
@@ -27,7 +38,7 @@ bool parsekeymap(std::string_view text, std::vector<mappedkey>& out, std::string
         text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
         const std::size_t eq = pair.rfind('=');
         if (eq == std::string_view::npos || eq == 0 || eq + 1 == pair.size()) {
-            error = quoted(pair, " is not KEY=CODE");
+            error = quoted(pair) + " is not KEY=CODE";
             return false;
         }
         mappedkey m{std::string(pair.substr(0, eq)), 0};
@@ -35,17 +46,19 @@ bool parsekeymap(std::string_view text, std::vector<mappedkey>& out, std::string
         unsigned v = 0;
         if (code.size() == 1) {
             v = static_cast<unsigned char>(code[0]);
-        } else {
-            const auto [end, ec] = std::from_chars(code.data(), code.data() + code.size(), v);
-            if (ec != std::errc() || end != code.data() + code.size() || v > 255) {
-                error = quoted(code, " is neither one character nor a code from 0 to 255");
+        } else if (!wholenumber<unsigned>(code, 0, 255, v)) {
+            error = quoted(code) + " is neither one character nor a code from 0 to 255";
+            return false;
+        }
+        for (const std::string_view host : hostkeys)
+            if (samekeyname(m.name, host)) {
+                error = quoted(m.name) + " is the window's own key: it never reaches the game";
                 return false;
             }
-        }
         m.code = static_cast<uint8_t>(v);
         for (const mappedkey& k : out)
-            if (k.name == m.name) {
-                error = quoted(m.name, " is mapped twice");
+            if (samekeyname(k.name, m.name)) {
+                error = quoted(m.name) + " is mapped twice";
                 return false;
             }
         out.push_back(std::move(m));

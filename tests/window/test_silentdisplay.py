@@ -1,0 +1,89 @@
+# SPDX-License-Identifier: MIT
+"""An X display whose socket takes the connection and never answers: the window cannot open,
+and the stop signals, held while a window opens, must not be held for ever. SIGTERM, SIGINT and
+SIGHUP each end the run soon after (the 0.8 s a window may take to open on a busy machine,
+and a little more) with 128 + the signal, leaving no temporary file (no
+frame was played, so there is no demo to keep)."""
+import os
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
+from pixelwalltest.run import check  # noqa: E402
+
+binary = sys.argv[1]
+folder = "/tmp/.X11-unix"
+
+
+def freedisplay():
+    for n in range(200, 300):
+        if not os.path.exists(f"{folder}/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
+            return n
+    return None
+
+
+try:
+    os.makedirs(folder, mode=0o1777, exist_ok=True)
+    number = freedisplay()
+    check(number is not None, "no free X display number from 200 to 299")
+    path = f"{folder}/X{number}"
+    silent = socket.socket(socket.AF_UNIX)
+    silent.bind(path)
+except PermissionError as e:
+    print(f"skipped: cannot make an X socket in {folder}: {e}")
+    sys.exit(0)
+
+silent.listen(16)
+taken = []  # every connection is taken, held open and never answered
+
+
+def take():
+    try:
+        while True:
+            taken.append(silent.accept())
+    except OSError:
+        pass
+
+
+threading.Thread(target=take, daemon=True).start()
+try:
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        with tempfile.TemporaryDirectory() as out:
+            env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY",)}
+            env.update(DISPLAY=f":{number}", SDL_AUDIODRIVER="dummy", XDG_CONFIG_HOME=out)
+            p = subprocess.Popen([binary, "--no-config", "--frames", "120", "--record",
+                                  os.path.join(out, "r.demo")], env=env,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE, text=True,
+                                 # as from a terminal, whatever this test was started from
+                                 preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+            # The demo's temporary file shows that the run is past its files and opening the
+            # window, where it waits on the display.
+            deadline = time.monotonic() + 10
+            while not os.listdir(out) and time.monotonic() < deadline:
+                time.sleep(0.01)
+            time.sleep(1.0)
+            check(p.poll() is None, f"{sig.name}: the run ended before the stop: {p.returncode}")
+            sent = time.monotonic()
+            p.send_signal(sig)
+            try:
+                status = p.wait(10)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                check(False, f"{sig.name}: still running 10 s later, on a display that never answers")
+            took = time.monotonic() - sent
+            err = p.stderr.read()
+            check(status == 128 + sig, f"{sig.name}: status {status}: {err}")
+            check(took < 1.5, f"{sig.name}: the run took {took:.2f} s to end")
+            left = os.listdir(out)
+            check(left == [], f"{sig.name}: left {left}")
+            print(f"ok: {sig.name} on a display that never answers ended the run in {took:.2f} s "
+                  f"with {status}")
+finally:
+    silent.close()
+    os.remove(path)
