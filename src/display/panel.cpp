@@ -52,9 +52,9 @@ void drawcredits(const gamestate&, platform& pf) {
     s.setcolor(colour::yellow);
     s.outtextxy(12, 359, panel::blessing);
     s.setcolor(colour::lightgreen);
-    s.settextstyle(2, 0, 8);
+    s.settextstyle(font::small, horizontal, 8);
     s.outtextxy(12, 370, panel::exclamation);
-    s.settextstyle(2, 0, 5);
+    s.settextstyle(font::small, horizontal, 5);
     s.outtextxy(12, 450, panel::help);
     s.setcolor(colour::magenta);
     s.outtextxy(12, 468, panel::thanks);

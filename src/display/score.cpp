@@ -9,7 +9,7 @@ namespace pw {
 
 namespace {
 constexpr int scorex = 350, scorey = 350; // on the paddle row; the glyphs lie below it
-constexpr int scorefont = 2, scoresize = 12;
+constexpr int scorefont = font::small, scoresize = 12;
 } // namespace
 
 void capscore(gamestate& g) {
@@ -37,11 +37,11 @@ void showscore(gamestate& g, platform& pf) {
     size_t same = 0;
     while (next[same] != '\0' && next[same] == g.mystring[same]) ++same;
     pf.scr.setcolor(colour::black);
-    pf.scr.settextstyle(scorefont, 0, scoresize);
+    pf.scr.settextstyle(scorefont, horizontal, scoresize);
     pf.scr.outtextxy(scorex + pf.scr.textwidth(g.mystring, same), scorey, g.mystring + same);
     std::memcpy(g.mystring, next, std::strlen(next) + 1);
     pf.scr.setcolor(colour::lightblue);
-    pf.scr.settextstyle(scorefont, 0, scoresize);
+    pf.scr.settextstyle(scorefont, horizontal, scoresize);
     pf.scr.outtextxy(scorex, scorey, g.mystring);
 }
 

@@ -12,7 +12,7 @@ constexpr int sweepsteps = 1200;
 
 void drawmessage(platform& pf, int colour) {
     pf.scr.setcolor(colour);
-    pf.scr.settextstyle(2, 0, 12);
+    pf.scr.settextstyle(font::small, horizontal, 12);
     pf.scr.outtextxy(winx, winy, message);
 }
 } // namespace

@@ -6,6 +6,12 @@
 
 namespace pw {
 
+// The fonts the game selects by number, and the one direction it writes in.
+namespace font {
+inline constexpr int bitmap = 0, small = 2;
+} // namespace font
+inline constexpr int horizontal = 0;
+
 inline constexpr int screenwidth = 640;
 inline constexpr int screenheight = 480;
 
@@ -23,7 +29,7 @@ class screen {
     void initgraph(int16_t& driver, int16_t& mode) {
         clearviewport();
         color = startcolor;
-        currentfont = 0;
+        currentfont = font::bitmap;
         charsize = 1;
         driver = 9;
         mode = 2;
@@ -47,9 +53,9 @@ class screen {
     // drawing it again in colour 0 removes it exactly.
     void circle(int cx, int cy, int r);
 
-    // Text: font 0 is the 8 x 8 bitmap font, font 2 the small stroked font. Anchored at the
-    // text's top left, horizontal. Only the glyphs' own pixels are painted.
-    void settextstyle(int font, int direction, int size);
+    // Text: font 0 is the 8 x 8 bitmap font, font 2 the small stroked font (see `font`).
+    // Anchored at the text's top left, horizontal. Only the glyphs' own pixels are painted.
+    void settextstyle(int number, int direction, int size);
     void outtextxy(int x, int y, const char* text);
     // How far right of a text's start the text after its first count characters would start,
     // in the current style.
@@ -76,7 +82,7 @@ class screen {
 
     pixels_t pix{};
     uint8_t color = startcolor;
-    int currentfont = 0;
+    int currentfont = font::bitmap;
     int charsize = 1;
 };
 

@@ -10,13 +10,13 @@ namespace pw {
 // Texts always run horizontally here: the game never writes vertically, so the direction is
 // accepted and not used. Font 0 is the 8 x 8 bitmap font; every other font number draws with
 // our small stroked font, the only stroked font we have.
-void screen::settextstyle(int font, int /*direction*/, int size) {
-    currentfont = font;
+void screen::settextstyle(int number, int /*direction*/, int size) {
+    currentfont = number;
     charsize = size;
 }
 
 void screen::outtextxy(int x, int y, const char* text) {
-    if (currentfont == 0) {
+    if (currentfont == font::bitmap) {
         // Character i fills the cell at (x + 8i, y), each font pixel a size x size square;
         // blanks of a glyph keep what is under them.
         const int n = charsize < 1 ? 1 : charsize;
@@ -52,7 +52,7 @@ void screen::outtextxy(int x, int y, const char* text) {
 int screen::textwidth(const char* text, size_t count) const {
     int w = 0;
     for (size_t i = 0; i < count && text[i]; ++i)
-        w += currentfont == 0
+        w += currentfont == font::bitmap
                  ? 8 * (charsize < 1 ? 1 : charsize)
                  : strokerasterof(charsize, static_cast<unsigned char>(text[i])).advance;
     return w;

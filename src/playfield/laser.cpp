@@ -38,7 +38,7 @@ void movelaser(gamestate& g, platform& pf) {
          tmy = static_cast<int16_t>(tmy + (tmy + g.s) / 5)) {
         const int16_t row = static_cast<int16_t>(g.my + tmy - shotlength);
         const int c = pf.scr.getpixel(column, row);
-        if (c == 0) continue;
+        if (c == colour::black) continue;
         if (c == shotcolor && row >= ownfirst && row <= ownlast) continue;
         scorehit(g, pf, static_cast<int16_t>(column), row);
     }

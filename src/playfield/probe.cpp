@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "playfield/probe.h"
 
+#include "platform/palette.h"
 #include "playfield/hit.h"
 #include "playfield/ring.h"
 
@@ -18,11 +19,11 @@ void proberings(gamestate& g, platform& pf, const ballrings& rings, int16_t cx, 
         if (flash == flashring::on) {
             const ringpoint f = rings.flash.point(k, cx, cy);
             const int cfab = pf.scr.getpixel(f.x, f.y);
-            pf.scr.putpixel(f.x, f.y, 15);
+            pf.scr.putpixel(f.x, f.y, colour::white);
             pf.scr.putpixel(f.x, f.y, cfab);
         }
         const ringpoint h = rings.hit.point(k, cx, cy);
-        if (pf.scr.getpixel(h.x, h.y) != 0 && inzone) scorehit(g, pf, h.x, h.y);
+        if (pf.scr.getpixel(h.x, h.y) != colour::black && inzone) scorehit(g, pf, h.x, h.y);
     }
 }
 
