@@ -334,6 +334,8 @@
     $('touch').hidden = false;
 
   $('fullscreen').addEventListener('click', togglefullscreen);
+  // Some phones' browsers give no element the full screen.
+  if (!$('app').requestFullscreen) $('fullscreen').hidden = true;
   $('mute').addEventListener('click', () => setmute(!muted));
   $('pause').addEventListener('click', () => setpause(!userpaused));
   $('newgame').addEventListener('click', newgame);
