@@ -595,28 +595,52 @@ class Page(unittest.TestCase):
             self.driver.find_element(By.ID, b).click()  # nothing to do, and nothing throws
         self.assertEqual(self.js("return pixelwall.frame()"), 0)
 
-    def test_the_site_installs_and_plays_offline(self):
-        server, base = serve(SITE)
+    def test_the_site_installs_plays_offline_and_takes_its_updates(self):
+        # A copy of the site, so that a new build of it can be made here.
+        copy = os.path.join(self.tmp, "site-copy")
+        shutil.copytree(SITE, copy)
+        server, base = serve(copy)
         try:
             self.driver.get(base + "index.html?seed=3")
             self.until(lambda: self.js("return pixelwall.frame() > 0"), "no game")
-            self.until(lambda: self.js("return !!navigator.serviceWorker.controller") or
-                       self.driver.refresh() or False, "the service worker took no charge", 30)
-            cache = self.js("return caches.keys()")
-            with open(os.path.join(SITE, "sw.js")) as f:
-                self.assertIn(f"'{cache[0]}'", f.read())
+            # It takes charge of the page that registered it, its copy made.
+            self.until(lambda: self.js("return !!navigator.serviceWorker.controller"),
+                       "the service worker took no charge", 30)
+            first = self.js("return caches.keys()")
+            with open(os.path.join(copy, "sw.js")) as f:
+                self.assertIn(f"'{first[0]}'", f.read())
             manifest = self.driver.execute_cdp_cmd("Page.getAppManifest", {})
             self.assertEqual(manifest.get("errors"), [])
-            self.assertNotIn("sizes", str(self.driver.execute_cdp_cmd(
-                "Page.getInstallabilityErrors", {})))
+            self.assertEqual(self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {}),
+                             {"installabilityErrors": []})
+            # A new build: its service worker has a cache of its own, and the old one goes.
+            with open(os.path.join(copy, "page.js"), "a") as f:
+                f.write("// a new build\n")
+            here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+            page = os.path.join(here, "src", "hosts", "web", "page")
+            subprocess.run(["cmake", "-DSITE=" + copy, "-DIN=" + os.path.join(page, "sw.js.in"),
+                            "-DOUT=" + os.path.join(copy, "sw.js"), "-DVERSION=0",
+                            "-P", os.path.join(page, "serviceworker.cmake")], check=True)
+            # (The test's browser makes no checks of its own in the background: it is asked.)
+            self.js("return navigator.serviceWorker.getRegistration().then((r) => r.update())")
+            def replaced():
+                self.driver.refresh()
+                time.sleep(0.5)
+                keys = self.js("return caches.keys()")
+                return len(keys) == 1 and keys[0] != first[0] and keys
+            self.until(replaced, "the new build did not replace the old copy", 30)
+            # And it holds the new build's files, not the browser's copies of the old.
+            self.assertTrue(self.js("return caches.match('page.js').then((r) => r.text())")
+                            .endswith("// a new build\n"))
         finally:
             server.shutdown()
             server.server_close()
         # The server gone: the site still loads and plays.
-        self.driver.get(base + "index.html?seed=4&keys=1:l")
+        self.driver.get(base + "index.html?seed=4")
         self.until(lambda: self.js("return window.pixelwall && pixelwall.frame() > 30"),
                    "the page did not play offline")
-        self.assertGreater(self.state()["x"], 0)
+        self.assertGreater(W * 144 - self.js("return pixelwall.count(0, 0, 0, 639, 143)"), 0,
+                           "no wall on the offline page")
         self.js("return navigator.serviceWorker.getRegistrations().then("
                 "(rs) => Promise.all(rs.map((r) => r.unregister())))")
 
