@@ -429,8 +429,12 @@ class Page(unittest.TestCase):
         self.open("?seed=8")
         self.frameat(10)
         first = self.driver.current_window_handle
+        self.press("x")  # the sound on
+        self.until(lambda: self.js("return pixelwall.audio()") == "running", "no sound")
         self.js("window.seen = []; document.addEventListener('visibilitychange', () => "
-                "seen.push([document.visibilityState, pixelwall.frame()]));")
+                "seen.push([document.visibilityState, pixelwall.frame()]));"
+                "window.heard = []; setInterval(() => document.hidden && "
+                "heard.push(pixelwall.audio()), 100);")
         self.driver.switch_to.new_window("tab")
         time.sleep(1.5)
         self.driver.close()
@@ -439,6 +443,8 @@ class Page(unittest.TestCase):
                           "the page was never hidden and shown again")
         self.assertEqual([v for v, _ in seen[:2]], ["hidden", "visible"])
         self.assertLessEqual(seen[1][1] - seen[0][1], 2, "frames ran while hidden")
+        # Hidden, the sound card rested too.
+        self.assertIn("suspended", self.js("return heard"))
         # The Pause key, and again to go on.
         self.press(Keys.PAUSE)
         at = self.js("return pixelwall.frame()")

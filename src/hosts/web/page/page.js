@@ -116,7 +116,12 @@
     resttimer = 0;
     if (actx && actx.state === 'suspended') actx.resume();
   }
-  document.addEventListener('visibilitychange', go);
+  // A hidden page gets no display frames: its game waits in the one it asked for, and its
+  // sound stops here.
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) restaudio();
+    else go();
+  });
 
   function setpause(p) {
     userpaused = p;
