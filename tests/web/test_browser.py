@@ -594,9 +594,10 @@ class Page(unittest.TestCase):
 
     def test_the_site_opened_from_a_folder_says_what_to_do(self):
         self.driver.get("file://" + os.path.join(SITE, "index.html"))
-        said = self.saying("Open pixelwall.html", "the page did not say what to do", 10)
-        self.assertIn("serve this folder", said)
-        self.assertTrue(self.driver.find_element(By.ID, "over").is_displayed())
+        over = self.driver.find_element(By.ID, "over")
+        self.assertTrue(over.is_displayed())
+        self.assertIn("Open pixelwall.html", over.text)
+        self.assertIn("serve this folder", over.text)
         for b in ("newgame", "savedemo", "pause"):
             self.driver.find_element(By.ID, b).click()  # nothing to do, and nothing throws
         self.assertEqual(self.js("return pixelwall.frame()"), 0)

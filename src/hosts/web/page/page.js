@@ -482,7 +482,6 @@
         'folder (scripts/web --serve, or python3 -m http.server in it) and open its address.';
       $('over').textContent = say;
       $('over').hidden = false;
-      status(say);
     } else {
       const s = document.createElement('script');
       s.src = 'pixelwall.js';
