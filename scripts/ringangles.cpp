@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "game/gamestate.h"
-#include "x87oracle.h"
+#include "support/x87oracle.h"
 
 #ifndef PIXELWALL_X87_ORACLE
 #error "long double is not the x87's extended format here: these would be other values"

@@ -3,8 +3,9 @@
 
 #include <vector>
 
-#include "field.h"
 #include "playfield/ball.h"
+#include "support/field.h"
+#include "support/screenbox.h"
 
 namespace pw {
 namespace {

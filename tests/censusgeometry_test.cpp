@@ -4,9 +4,9 @@
 #include <sstream>
 #include <vector>
 
-#include "field.h"
 #include "playfield/probe.h"
 #include "playfield/ring.h"
+#include "support/field.h"
 
 namespace pw {
 namespace {

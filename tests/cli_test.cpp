@@ -7,9 +7,9 @@
 #include "game/game.h"
 #include "platform/palette.h"
 #include "playfield/wall.h"
-#include "pngread.h"
-#include "runbinary.h"
-#include "tempdir.h"
+#include "support/launch.h"
+#include "support/pngread.h"
+#include "support/tempdir.h"
 
 namespace pw {
 namespace {

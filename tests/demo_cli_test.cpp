@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "runbinary.h"
-#include "tempdir.h"
+#include "support/launch.h"
+#include "support/tempdir.h"
 
 #include <signal.h>
 #include <spawn.h>

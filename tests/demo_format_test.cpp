@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include "tempdir.h"
+#include "support/tempdir.h"
 
 #include <unistd.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include "helpers.h"
-#include "tempdir.h"
+#include "support/slurp.h"
+#include "support/tempdir.h"
 
 #include <fstream>
 #include <memory>

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "helpers.h"
 #include "platform/screen.h"
+#include "support/screenbox.h"
 
 namespace pw {
 namespace {

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "playfield/extended.h"
-#include "x87oracle.h"
+#include "support/x87oracle.h"
 
 namespace pw {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "field.h"
+#include "support/field.h"
 
 namespace pw {
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "field.h"
+#include "support/field.h"
 
 namespace pw {
 namespace {

@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "field.h"
 #include "playfield/laser.h"
 #include "playfield/paddle.h"
 #include "playfield/wall.h"
+#include "support/field.h"
+#include "support/screenbox.h"
 
 namespace pw {
 namespace {

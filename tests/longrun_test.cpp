@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "alloccount.h"
-#include "field.h"
-#include "invariantwatch.h"
+#include "support/alloccount.h"
+#include "support/field.h"
+#include "support/invariantwatch.h"
 
 namespace pw {
 namespace {

@@ -7,10 +7,9 @@
 
 #include <fstream>
 
-#include "helpers.h"
-#include "launch.h"
-#include "runbinary.h"
-#include "tempdir.h"
+#include "support/launch.h"
+#include "support/slurp.h"
+#include "support/tempdir.h"
 
 namespace pw {
 namespace {

@@ -12,10 +12,9 @@
 #include <functional>
 #include <set>
 
-#include "helpers.h"
-#include "launch.h"
-#include "runbinary.h"
-#include "tempdir.h"
+#include "support/launch.h"
+#include "support/slurp.h"
+#include "support/tempdir.h"
 
 namespace pw {
 namespace {

@@ -3,8 +3,9 @@
 
 #include <algorithm>
 
-#include "field.h"
 #include "playfield/paddle.h"
+#include "support/field.h"
+#include "support/screenbox.h"
 
 namespace pw {
 namespace {

@@ -12,7 +12,7 @@
 #include "game/game.h"
 #include "hosts/headless/headless.h"
 #include "playfield/wall.h"
-#include "screenbox.h"
+#include "support/screenbox.h"
 
 namespace pw {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "app/picturesave.h"
 #include "app/screenshot.h"
-#include "helpers.h"
-#include "tempdir.h"
+#include "support/slurp.h"
+#include "support/tempdir.h"
 
 namespace pw {
 namespace {

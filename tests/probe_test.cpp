@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include "field.h"
 #include "playfield/probe.h"
 #include "playfield/ring.h"
 #include "playfield/ringangles.h"
+#include "support/field.h"
 
 namespace pw {
 namespace {

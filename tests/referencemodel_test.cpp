@@ -10,7 +10,7 @@
 
 #include "display/panel.h"
 #include "display/score.h"
-#include "field.h"
+#include "support/field.h"
 
 // A second, plain rendering of the game's rules, written from the rules alone: every frame step,
 // the trigonometry done as it is described (no tables), the score erased whole, the laser's

@@ -7,7 +7,7 @@
 #include "game/gamestate.h"
 #include "playfield/ring.h"
 #include "playfield/ringangles.h"
-#include "x87oracle.h"
+#include "support/x87oracle.h"
 
 namespace pw {
 namespace {

@@ -15,11 +15,10 @@
 
 #include "app/demo.h"
 #include "app/run.h"
-#include "helpers.h"
 #include "hosts/headless/headless.h"
-#include "launch.h"
-#include "runbinary.h"
-#include "tempdir.h"
+#include "support/launch.h"
+#include "support/slurp.h"
+#include "support/tempdir.h"
 
 namespace pw {
 namespace {

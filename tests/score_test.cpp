@@ -7,7 +7,7 @@
 #include "display/score.h"
 #include "game/game.h"
 #include "playfield/wall.h"
-#include "screenbox.h"
+#include "support/screenbox.h"
 
 namespace pw {
 namespace {

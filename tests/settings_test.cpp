@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "runbinary.h"
-#include "tempdir.h"
+#include "support/launch.h"
+#include "support/tempdir.h"
 
 namespace pw {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "alloccount.h"
-#include "field.h"
-#include "invariantwatch.h"
+#include "support/alloccount.h"
+#include "support/field.h"
+#include "support/invariantwatch.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define PIXELWALL_SOAK_SANITIZED 1

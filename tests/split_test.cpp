@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "field.h"
 #include "playfield/split.h"
+#include "support/field.h"
 
 namespace pw {
 namespace {

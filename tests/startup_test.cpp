@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "field.h"
 #include "platform/palette.h"
+#include "support/field.h"
 
 namespace pw {
 namespace {

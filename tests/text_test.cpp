@@ -9,7 +9,7 @@
 #include "platform/fonts/smallfont.h"
 #include "platform/fonts/strokeraster.h"
 #include "platform/screen.h"
-#include "screenbox.h"
+#include "support/screenbox.h"
 
 namespace pw {
 namespace {

@@ -26,8 +26,8 @@ import unittest
 
 from selenium import webdriver
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
-import indexedpng  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
+from pixelwalltest import picture  # noqa: E402
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
@@ -39,8 +39,6 @@ ONEFILE = os.path.join(os.path.dirname(SITE), "pixelwall.html")
 SHOTS = os.environ.get("PIXELWALL_SHOTS")
 MIB = 1 << 20
 W, H = 640, 480
-PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-           0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
 
 
 def wallscript(frames):
@@ -59,7 +57,7 @@ def wallscript(frames):
 
 def readpng(path):
     """The colour indices of the native screenshot, row after row."""
-    rows, _ = indexedpng.readpng(path)
+    rows, _ = picture.readpng(path)
     return bytes(v for row in rows for v in row)
 
 
@@ -121,6 +119,8 @@ class Page(unittest.TestCase):
     def setUpClass(cls):
         cls.server, cls.base = serve(SITE)
         cls.tmp = tempfile.mkdtemp(prefix="pixelwall-web-")
+        # Removed even when the browser does not start (and tearDownClass is not called).
+        cls.addClassCleanup(shutil.rmtree, cls.tmp, True)
         cls.downloads = os.path.join(cls.tmp, "downloads")
         os.mkdir(cls.downloads)
         o = webdriver.ChromeOptions()
@@ -143,7 +143,6 @@ class Page(unittest.TestCase):
         cls.driver.quit()
         cls.server.shutdown()
         cls.server.server_close()
-        shutil.rmtree(cls.tmp, ignore_errors=True)
 
     def tearDown(self):
         # Whatever the test did, the page said nothing wrong in the console.
@@ -192,7 +191,7 @@ class Page(unittest.TestCase):
         self.assertEqual(sum(a == b for a, b in zip(got, want)), W * H, what + ": indices")
         c = self.js("return pixelwall.canvas()")
         rgb = base64.b64decode(c["rgb"])
-        same = sum(rgb[3 * i:3 * i + 3] == PALETTE[want[i]].to_bytes(3, "big")
+        same = sum(rgb[3 * i:3 * i + 3] == picture.PALETTE[want[i]].to_bytes(3, "big")
                    for i in range(W * H))
         self.assertEqual(same, W * H, what + ": canvas pixels")
         self.assertTrue(c["square"], what + ": each screen pixel a whole square on the canvas")

@@ -10,7 +10,9 @@ import sys
 import tempfile
 import time
 
-from xvfb import Xvfb, check
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
+from pixelwalltest.display import Xvfb  # noqa: E402
+from pixelwalltest.run import check, play  # noqa: E402
 
 binary = sys.argv[1]
 
@@ -21,10 +23,9 @@ def outputs(folder):
 
 def start(x, folder):
     demo, trace, shot = outputs(folder)
-    return subprocess.Popen([binary, "--seed", "5", "--frames", "1000000", "--scale", "1",
-                             "--keys", "1:l 20:k 40:j", "--record", demo, "--trace", trace,
-                             "--screenshot", shot], env=x.env(), stdin=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE, text=True)
+    return play(x, binary, "--seed", "5", "--frames", "1000000", "--scale", "1", "--keys",
+                "1:l 20:k 40:j", "--record", demo, "--trace", trace, "--screenshot", shot,
+                window=False, stderr=True)
 
 
 def ended(p, how):
@@ -55,8 +56,8 @@ def checkplaced(how, folder, status, expected):
 
 # The signal comes once the files are made (their temporary names appear), before the window
 # shows; the run then plays its first frame and ends.
-with tempfile.TemporaryDirectory() as folder, Xvfb() as x:
-    p = start(x, folder)
+with tempfile.TemporaryDirectory() as folder, Xvfb() as x, start(x, folder) as game:
+    p = game.proc
     deadline = time.monotonic() + 10
     while not os.listdir(folder) and time.monotonic() < deadline:
         time.sleep(0.001)
@@ -70,16 +71,17 @@ with tempfile.TemporaryDirectory() as folder, Xvfb() as x:
 # The X server killed outright while the game plays.
 with tempfile.TemporaryDirectory() as folder:
     x = Xvfb().__enter__()
-    p = start(x, folder)
-    try:
-        x.findwindow(30)
-    except RuntimeError:
-        p.kill()
-        check(False, f"X server killed: no window; status {p.wait()}: {p.stderr.read()}")
-    time.sleep(1.0)
-    x.proc.kill()
-    x.proc.wait()
-    status, err = ended(p, "X server killed")
+    with start(x, folder) as game:
+        p = game.proc
+        try:
+            x.findwindow(30)
+        except RuntimeError:
+            p.kill()
+            check(False, f"X server killed: no window; status {p.wait()}: {p.stderr.read()}")
+        time.sleep(1.0)
+        x.proc.kill()
+        x.proc.wait()
+        status, err = ended(p, "X server killed")
     check("the X display went away" in err, f"X server killed: it said {err!r}")
     frames = checkplaced("X server killed", folder, status, 1)
     check(frames > 10, f"X server killed: only {frames} frames were traced")

@@ -1,17 +1,15 @@
 # SPDX-License-Identifier: MIT
 """Keys typed into the window reach the game as the PC's getch gave them, one per frame; with
 a key map, the mapped keys type their codes instead and every other key is as it was."""
-import json
 import os
-import subprocess
 import sys
-import tempfile
 import time
 
-from xvfb import Xvfb, check
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
+from pixelwalltest.display import Xvfb  # noqa: E402
+from pixelwalltest.run import check, play  # noqa: E402
 
 binary = sys.argv[1]
-trace = os.path.join(tempfile.mkdtemp(), "keys.jsonl")
 
 # options, keys typed, the codes read (a change of keypress from frame to frame), the title
 cases = [
@@ -32,41 +30,36 @@ cases = [
 
 with Xvfb() as x:
     for args, keys, want, title in cases:
-        p = subprocess.Popen([binary, "--seed", "5", "--frames", "100000", "--scale", "1",
-                              "--mute", "--no-config", "--trace", trace, *args], env=x.env(),
-                             stdin=subprocess.DEVNULL)
-        w = x.findwindow()
-        time.sleep(0.3)
-        shown = x.title(w)
-        check(title in shown, f"{args}: title '{shown}'")
-        for key in keys:
-            x.typekeys(w, key)
-            time.sleep(0.15)
-        time.sleep(0.3)
-        x.closewindow(w)
-        check(p.wait(10) == 0, "the run did not end well")
+        with play(x, binary, "--seed", "5", "--frames", "100000", "--scale", "1", "--mute",
+                  "--no-config", *args, trace=True) as game:
+            w = game.window
+            time.sleep(0.3)
+            shown = x.title(w)
+            check(title in shown, f"{args}: title '{shown}'")
+            for key in keys:
+                x.typekeys(w, key)
+                time.sleep(0.15)
+            time.sleep(0.3)
+            game.close()
+            check(game.wait(10) == 0, "the run did not end well")
 
-        read = []
-        for line in open(trace):
-            f = json.loads(line)
-            if not read or f["keypress"] != read[-1]:
-                read.append(f["keypress"])
+        read = game.keysread()
         check(read == want, f"{args}: keys read: {read}, not {want}")
         print(f"ok: {args or 'no map'}: keys read", read)
 
 # Caps Lock on: the title says why the keys do nothing; off again: the keys as before.
 with Xvfb() as x:
-    p = subprocess.Popen([binary, "--seed", "5", "--scale", "1", "--mute", "--no-config"],
-                         env=x.env(), stdin=subprocess.DEVNULL)
-    w = x.findwindow()
-    time.sleep(0.3)
-    x.typekeys(w, "Caps_Lock")
-    on = x.waitfortitle(w, "Caps Lock")
-    check("Caps Lock is on: the game reads lower-case keys" in on, f"title with Caps Lock: {on}")
-    x.typekeys(w, "Caps_Lock")
-    time.sleep(0.3)
-    off = x.title(w)
-    check("Caps Lock" not in off and "q quit" in off, f"title without Caps Lock: {off}")
-    x.closewindow(w)
-    check(p.wait(10) == 0, "the run did not end well")
+    with play(x, binary, "--seed", "5", "--scale", "1", "--mute", "--no-config") as game:
+        w = game.window
+        time.sleep(0.3)
+        x.typekeys(w, "Caps_Lock")
+        on = x.waitfortitle(w, "Caps Lock")
+        check("Caps Lock is on: the game reads lower-case keys" in on,
+              f"title with Caps Lock: {on}")
+        x.typekeys(w, "Caps_Lock")
+        time.sleep(0.3)
+        off = x.title(w)
+        check("Caps Lock" not in off and "q quit" in off, f"title without Caps Lock: {off}")
+        game.close()
+        check(game.wait(10) == 0, "the run did not end well")
     print("ok: Caps Lock in the title")

@@ -5,7 +5,8 @@ import subprocess
 import sys
 import time
 
-from xvfb import check
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
+from pixelwalltest.run import check  # noqa: E402
 
 binary = sys.argv[1]
 env = {k: v for k, v in os.environ.items()

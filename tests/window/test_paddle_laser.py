@@ -1,30 +1,28 @@
 # SPDX-License-Identifier: MIT
 """In a real window, l then k: the paddle moves right and a laser flies up its column, clearing
 the wall cells there."""
-import json
 import os
-import subprocess
 import sys
-import tempfile
 import time
 
-from xvfb import Xvfb, check, readpng
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
+from pixelwalltest.display import Xvfb  # noqa: E402
+from pixelwalltest.picture import readpng  # noqa: E402
+from pixelwalltest.run import check, play, tempfolder  # noqa: E402
 
 binary = sys.argv[1]
-tmp = tempfile.mkdtemp()
-shot, trace = os.path.join(tmp, "pl.png"), os.path.join(tmp, "pl.jsonl")
+shot = os.path.join(tempfolder(), "pl.png")
 
 with Xvfb() as x:
-    p = subprocess.Popen([binary, "--seed", "5", "--frames", "400", "--screenshot", shot,
-                          "--trace", trace, "--scale", "1"], env=x.env(), stdin=subprocess.DEVNULL)
-    w = x.findwindow()
-    time.sleep(0.5)
-    x.typekeys(w, "l")
-    time.sleep(0.5)
-    x.typekeys(w, "k")
-    check(p.wait(30) == 0, "the run did not end well")
+    with play(x, binary, "--seed", "5", "--frames", "400", "--screenshot", shot, "--scale", "1",
+              trace=True) as game:
+        time.sleep(0.5)
+        x.typekeys(game.window, "l")
+        time.sleep(0.5)
+        x.typekeys(game.window, "k")
+        check(game.wait(30) == 0, "the run did not end well")
 
-frames = [json.loads(line) for line in open(trace)]
+frames = game.frames()
 check(len(frames) == 400, f"{len(frames)} frames, not 400")
 launches = [f for f in frames if f["ms"] == 1]
 check(launches, "no laser flew")

@@ -5,15 +5,17 @@ integer one. The game is paused (Pause) and the screen saved (PrintScreen), so t
 and the saved image show the same frame."""
 import glob
 import os
-import subprocess
 import sys
 import tempfile
 import time
 
-from xvfb import Xvfb, check, expected, readpng
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
+from pixelwalltest.display import Xvfb  # noqa: E402
+from pixelwalltest.picture import expected, readpng  # noqa: E402
+from pixelwalltest.run import check, play, tempfolder  # noqa: E402
 
 binary = sys.argv[1]
-tmp = tempfile.mkdtemp()
+tmp = tempfolder()
 
 # screen, options, the window's size after a resize (None: as it opens), the picture expected
 cases = [
@@ -31,22 +33,22 @@ cases = [
 for screen, args, resize, want in cases:
     with Xvfb(*screen, wm=True) as x:
         pictures = tempfile.mkdtemp(dir=tmp)
-        p = subprocess.Popen([binary, "--seed", "5", "--fps", "10", "--mute", "--no-config",
-                              *args], env=x.env(XDG_PICTURES_DIR=pictures),
-                             stdin=subprocess.DEVNULL)
-        w = x.findwindow()
-        time.sleep(0.8)
-        if resize:
-            x.xdotool("windowsize", "--sync", str(w), str(resize[0]), str(resize[1]))
-            time.sleep(0.5)
-        x.typekeys(w, "Pause")
-        check("paused" in x.waitfortitle(w, "paused"), f"{args}: the title does not say paused")
-        x.typekeys(w, "Print")
-        x.waitfortitle(w, "saved")
-        time.sleep(0.3)
-        image = x.capture(w)
-        x.closewindow(w)
-        check(p.wait(10) == 0, f"{args}: the run did not end well")
+        with play(x, binary, "--seed", "5", "--fps", "10", "--mute", "--no-config", *args,
+                  env=x.env(XDG_PICTURES_DIR=pictures)) as game:
+            w = game.window
+            time.sleep(0.8)
+            if resize:
+                x.xdotool("windowsize", "--sync", str(w), str(resize[0]), str(resize[1]))
+                time.sleep(0.5)
+            x.typekeys(w, "Pause")
+            check("paused" in x.waitfortitle(w, "paused"),
+                  f"{args}: the title does not say paused")
+            x.typekeys(w, "Print")
+            x.waitfortitle(w, "saved")
+            time.sleep(0.3)
+            image = x.capture(w)
+            game.close()
+            check(game.wait(10) == 0, f"{args}: the run did not end well")
         shots = glob.glob(os.path.join(pictures, "pixelwall-*.png"))
         check(len(shots) == 1, f"{args}: saved {shots}")
         rows, palette = readpng(shots[0])

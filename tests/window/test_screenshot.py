@@ -1,29 +1,27 @@
 # SPDX-License-Identifier: MIT
 """The window shows the screen exactly, at scale 1 and 2, and --screenshot gives the image of
 the last pause, the same as a headless run of as many frames."""
-import json
 import os
-import subprocess
 import sys
-import tempfile
 import time
 
-from xvfb import Xvfb, check, headless, readpng
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
+from pixelwalltest.display import Xvfb  # noqa: E402
+from pixelwalltest.picture import readpng  # noqa: E402
+from pixelwalltest.run import check, headless, play, tempfolder  # noqa: E402
 
 binary = sys.argv[1]
-tmp = tempfile.mkdtemp()
+tmp = tempfolder()
 
 def run(x, *args):
-    shot, trace = os.path.join(tmp, "w.png"), os.path.join(tmp, "w.jsonl")
-    p = subprocess.Popen([binary, "--seed", "5", "--fps", "10", "--frames", "100000",
-                          "--screenshot", shot, "--trace", trace, *args],
-                         env=x.env(), stdin=subprocess.DEVNULL)
-    w = x.findwindow()
-    time.sleep(1.2)
-    image = x.capture(w)
-    x.closewindow(w)
-    check(p.wait(10) == 0, "the run did not end well")
-    frames = sum(1 for _ in open(trace))
+    shot = os.path.join(tmp, "w.png")
+    with play(x, binary, "--seed", "5", "--fps", "10", "--frames", "100000", "--screenshot",
+              shot, *args, trace=True) as game:
+        time.sleep(1.2)
+        image = x.capture(game.window)
+        game.close()
+        check(game.wait(10) == 0, "the run did not end well")
+    frames = len(game.frames())
     return image, readpng(shot), frames
 
 with Xvfb(1400, 1100) as x:

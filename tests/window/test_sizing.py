@@ -2,11 +2,13 @@
 """The window opens at the largest whole scale at which it fits the desktop's usable area with
 its frame (title bar, borders); a --scale that cannot fit is reduced, with one line saying so;
 and the window can still be resized."""
-import subprocess
+import os
 import sys
 import time
 
-from xvfb import Xvfb, check
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
+from pixelwalltest.display import Xvfb  # noqa: E402
+from pixelwalltest.run import check, play  # noqa: E402
 
 binary = sys.argv[1]
 
@@ -24,29 +26,28 @@ cases = [
 for screen, panel, args, scale, reduced in cases:
     with Xvfb(*screen, wm=True) as x:
         keep = x.panel(panel) if panel else None
-        p = subprocess.Popen([binary, "--seed", "1", "--mute", "--no-config", *args],
-                             env=x.env(), stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                             text=True)
-        w = x.findwindow()
-        time.sleep(0.5)
-        left, top, width, height = x.geometry(w)
-        fl, fr, ft, fb = x.numbers("-id", str(w), "_NET_FRAME_EXTENTS")
-        ax, ay, aw, ah = x.numbers("-root", "_NET_WORKAREA")[:4]
-        name = f"{screen} panel {panel} {args or 'default'}"
-        check((width, height) == (640 * scale, 480 * scale),
-              f"{name}: window {width}x{height}, not scale {scale}")
-        check(ft > 0, f"{name}: no frame from the window manager")
-        check(left - fl >= ax and top - ft >= ay and left + width + fr <= ax + aw and
-              top + height + fb <= ay + ah,
-              f"{name}: frame {left - fl},{top - ft} {width + fl + fr}x{height + ft + fb} "
-              f"outside the usable {ax},{ay} {aw}x{ah}")
-        # Still resizable.
-        x.xdotool("windowsize", "--sync", str(w), "900", "700")
-        time.sleep(0.3)
-        check(x.geometry(w)[2:] == (900, 700), f"{name}: cannot be resized")
-        x.closewindow(w)
-        err = p.communicate(timeout=10)[1]
-        check(p.returncode == 0, f"{name}: the run did not end well")
+        with play(x, binary, "--seed", "1", "--mute", "--no-config", *args,
+                  stderr=True) as game:
+            w = game.window
+            time.sleep(0.5)
+            left, top, width, height = x.geometry(w)
+            fl, fr, ft, fb = x.numbers("-id", str(w), "_NET_FRAME_EXTENTS")
+            ax, ay, aw, ah = x.numbers("-root", "_NET_WORKAREA")[:4]
+            name = f"{screen} panel {panel} {args or 'default'}"
+            check((width, height) == (640 * scale, 480 * scale),
+                  f"{name}: window {width}x{height}, not scale {scale}")
+            check(ft > 0, f"{name}: no frame from the window manager")
+            check(left - fl >= ax and top - ft >= ay and left + width + fr <= ax + aw and
+                  top + height + fb <= ay + ah,
+                  f"{name}: frame {left - fl},{top - ft} {width + fl + fr}x{height + ft + fb} "
+                  f"outside the usable {ax},{ay} {aw}x{ah}")
+            # Still resizable.
+            x.xdotool("windowsize", "--sync", str(w), "900", "700")
+            time.sleep(0.3)
+            check(x.geometry(w)[2:] == (900, 700), f"{name}: cannot be resized")
+            game.close()
+            err = game.proc.communicate(timeout=10)[1]
+            check(game.proc.returncode == 0, f"{name}: the run did not end well")
         lines = err.splitlines()
         if reduced:
             check(len(lines) == 1 and f"using {scale}" in lines[0] and args[1] in lines[0],

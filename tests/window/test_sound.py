@@ -6,7 +6,6 @@ with parec) and SDL's disk writer. In each recording every hit tone must be ther
 band-limited wave's own edges; each win sweep must rise without a break; and the tones must be
 as far apart as the game played them, within 1 %."""
 import array
-import atexit
 import json
 import os
 import shutil
@@ -15,12 +14,13 @@ import sys
 import tempfile
 import time
 
-from pulseserver import PulseAudio, stop
-from xvfb import Xvfb, check
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
+from pixelwalltest.display import Xvfb  # noqa: E402
+from pixelwalltest.pulse import PulseAudio  # noqa: E402
+from pixelwalltest.run import check, play, stop, tempfolder  # noqa: E402
 
 binary = sys.argv[1]
-tmp = tempfile.mkdtemp()
-atexit.register(shutil.rmtree, tmp, True)  # two minutes of recordings
+tmp = tempfolder()  # two minutes of recordings
 RATE = 48000
 HIT = 1193181 / 994
 FRAMES = 3600
@@ -30,13 +30,13 @@ KEYS = " ".join(f"{f}:{k}" for f, k in zip(range(1, FRAMES, 100), "lkjklkjklkjkl
 THRESHOLD = 600  # of the default amplitude, 6000
 
 
-def play(x, env):
+def playminute(x, env):
     """Plays the scripted minute in a window; returns the seconds it took."""
     start = time.monotonic()
-    r = subprocess.run([binary, "--seed", "5", "--scale", "1", "--frames", str(FRAMES),
-                        "--keys", KEYS], stdin=subprocess.DEVNULL, env=x.env(**env),
-                       timeout=150)
-    check(r.returncode == 0, f"status {r.returncode}")
+    with play(x, binary, "--seed", "5", "--scale", "1", "--frames", str(FRAMES), "--keys", KEYS,
+              env=x.env(**env), window=False) as game:
+        status = game.wait(150)
+    check(status == 0, f"status {status}")
     return time.monotonic() - start
 
 
@@ -54,7 +54,7 @@ def record_pulseaudio(x):
                                 "--channels=1", "--format=s16le", "--raw"],
                                env=server.env, stdout=out, stdin=subprocess.DEVNULL)
         time.sleep(0.5)
-        play(x, dict(SDL_AUDIODRIVER="pulseaudio", **server.env))
+        playminute(x, dict(SDL_AUDIODRIVER="pulseaudio", **server.env))
         time.sleep(0.5)
         stop(rec)
     return readraw(raw), None
@@ -62,7 +62,7 @@ def record_pulseaudio(x):
 
 def record_disk(x):
     raw = os.path.join(tmp, "disk.raw")
-    took = play(x, dict(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw))
+    took = playminute(x, dict(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw))
     return readraw(raw), took
 
 

@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+// What the screen shows of a colour: how many pixels, and the box around them.
 #include <algorithm>
 
-#include "helpers.h"
 #include "platform/screen.h"
 
 namespace pw::test {
+
+// How many pixels of the screen have this colour.
+inline int countcolour(const screen& s, int colour) {
+    int n = 0;
+    for (auto p : s.pixels()) n += p == colour;
+    return n;
+}
 
 // The smallest rectangle holding every pixel of a colour (or every non-zero pixel, for -1)
 // inside a region of the screen; empty when there is none.

@@ -5,7 +5,7 @@ import os
 import subprocess
 import time
 
-from xvfb import check
+from pixelwalltest.run import check, stop
 
 
 class PulseAudio:
@@ -50,15 +50,3 @@ class PulseAudio:
 
     def stop(self):
         stop(self.daemon)
-
-
-def stop(p):
-    """Ends a process of the test's, if it still runs."""
-    if p is None or p.poll() is not None:
-        return
-    p.terminate()
-    try:
-        p.wait(5)
-    except subprocess.TimeoutExpired:
-        p.kill()
-        p.wait()

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "alloccount.h"
+#include "support/alloccount.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,19 +1,72 @@
 # SPDX-License-Identifier: MIT
-"""Runs pixelwall in a real window under its own Xvfb, and reads what it showed and played."""
+"""An X server of the test's own (Xvfb, with openbox when asked), and what a test does in it
+through xdotool, xprop and libX11: find, type into, close, capture and measure the game's
+window."""
 import atexit
 import ctypes
+import functools
 import os
 import shutil
 import struct
 import subprocess
-import sys
 import tempfile
 import time
 
-from indexedpng import readpng  # noqa: F401 (the tests take it from here)
-
 _noconfig = tempfile.mkdtemp(prefix="pixelwall-noconfig-")
 atexit.register(shutil.rmtree, _noconfig, True)
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
+                ("pad", ctypes.c_long * 12)]
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                ("data", ctypes.POINTER(ctypes.c_uint8)), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+class _Attributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("rest", ctypes.c_long * 32)]
+
+
+@functools.cache
+def libx11():
+    """libX11, loaded once, with the types of every call the tests make."""
+    x = ctypes.cdll.LoadLibrary("libX11.so.6")
+    display, window, atom = ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong
+    calls = {
+        "XOpenDisplay": (display, [ctypes.c_char_p]),
+        "XCloseDisplay": (ctypes.c_int, [display]),
+        "XInternAtom": (atom, [display, ctypes.c_char_p, ctypes.c_int]),
+        "XSendEvent": (ctypes.c_int, [display, window, ctypes.c_int, ctypes.c_long,
+                                      ctypes.c_void_p]),
+        "XFlush": (ctypes.c_int, [display]),
+        "XSync": (ctypes.c_int, [display, ctypes.c_int]),
+        "XDefaultRootWindow": (window, [display]),
+        "XCreateSimpleWindow": (window, [display, window, ctypes.c_int, ctypes.c_int,
+                                         ctypes.c_uint, ctypes.c_uint, ctypes.c_uint,
+                                         ctypes.c_ulong, ctypes.c_ulong]),
+        "XChangeProperty": (ctypes.c_int, [display, window, atom, atom, ctypes.c_int,
+                                           ctypes.c_int, ctypes.c_void_p, ctypes.c_int]),
+        "XMapWindow": (ctypes.c_int, [display, window]),
+        "XGetWindowAttributes": (ctypes.c_int, [display, window, ctypes.c_void_p]),
+        "XGetImage": (ctypes.POINTER(_XImage), [display, window, ctypes.c_int, ctypes.c_int,
+                                                ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
+                                                ctypes.c_int]),
+    }
+    for name, (restype, argtypes) in calls.items():
+        f = getattr(x, name)
+        f.restype, f.argtypes = restype, argtypes
+    return x
 
 
 class Xvfb:
@@ -129,17 +182,21 @@ class Xvfb:
             time.sleep(0.05)
         return self.title(window)
 
-    def findwindow(self, timeout=10):
+    def findwindow(self, timeout=10, proc=None):
         """The game's window once it is ready: sized, drawn and titled with the game's keys
-        (until then it is titled just pixelwall, and may still change its size)."""
+        (until then it is titled just pixelwall, and may still change its size). Given the
+        game's process, it stops waiting as soon as the game has ended."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             r = self.xdotool("search", "--name", "^pixelwall .")
             ids = r.stdout.split()
             if ids:
                 return int(ids[-1])
+            if proc is not None and proc.poll() is not None:
+                raise RuntimeError(f"the game ended with status {proc.returncode} before its "
+                                   "window appeared")
             time.sleep(0.05)
-        raise RuntimeError("no window titled pixelwall appeared")
+        raise RuntimeError(f"no window titled pixelwall appeared in {timeout} s")
 
     def typekeys(self, window, *keys):
         self.xdotool("windowfocus", "--sync", str(window))
@@ -149,25 +206,9 @@ class Xvfb:
     # What a window manager sends when the player clicks the close button; the xdotool of
     # Debian 12 has no command for it (windowclose destroys the window under its client).
     def closewindow(self, window):
-        x = ctypes.cdll.LoadLibrary("libX11.so.6")
-        x.XOpenDisplay.restype = ctypes.c_void_p
-        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x.XInternAtom.restype = ctypes.c_ulong
-        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                                 ctypes.c_void_p]
-        x.XFlush.argtypes = [ctypes.c_void_p]
-        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x = libx11()
         dpy = x.XOpenDisplay(self.display.encode())
-
-        class ClientMessage(ctypes.Structure):
-            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
-                        ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
-                        ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
-                        ("pad", ctypes.c_long * 12)]
-
-        ev = ClientMessage()
+        ev = _ClientMessage()
         ev.type = 33  # ClientMessage
         ev.window = window
         ev.message_type = x.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
@@ -181,22 +222,7 @@ class Xvfb:
         """A panel along the bottom of the screen, as a desktop has: a dock window whose strut
         the window manager takes off the usable area. It lasts as long as the returned
         connection."""
-        x = ctypes.cdll.LoadLibrary("libX11.so.6")
-        x.XOpenDisplay.restype = ctypes.c_void_p
-        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x.XDefaultRootWindow.restype = ctypes.c_ulong
-        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        x.XCreateSimpleWindow.restype = ctypes.c_ulong
-        x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
-                                          ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
-                                          ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
-        x.XInternAtom.restype = ctypes.c_ulong
-        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
-                                      ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                      ctypes.c_void_p, ctypes.c_int]
-        x.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x = libx11()
         dpy = x.XOpenDisplay(self.display.encode())
         w, h = (int(v) for v in self.size.split("x")[:2])
         win = x.XCreateSimpleWindow(dpy, x.XDefaultRootWindow(dpy), 0, h - height, w, height,
@@ -221,29 +247,9 @@ class Xvfb:
 
     def capture(self, window):
         """The window's pixels as rows of 0xRRGGBB, and its size."""
-        x = ctypes.cdll.LoadLibrary("libX11.so.6")
-
-        class XImage(ctypes.Structure):
-            _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int),
-                        ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
-                        ("data", ctypes.POINTER(ctypes.c_uint8)), ("byte_order", ctypes.c_int),
-                        ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
-                        ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
-                        ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
-
-        class Attributes(ctypes.Structure):
-            _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
-                        ("height", ctypes.c_int), ("rest", ctypes.c_long * 32)]
-
-        x.XOpenDisplay.restype = ctypes.c_void_p
-        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
-        x.XGetImage.restype = ctypes.POINTER(XImage)
-        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x = libx11()
         dpy = x.XOpenDisplay(self.display.encode())
-        a = Attributes()
+        a = _Attributes()
         x.XGetWindowAttributes(dpy, window, ctypes.byref(a))
         img = x.XGetImage(dpy, window, 0, 0, a.width, a.height, 0xFFFFFFFF, 2).contents
         assert img.bits_per_pixel == 32, img.bits_per_pixel
@@ -254,68 +260,3 @@ class Xvfb:
             rows.append([v & 0xFFFFFF for v in struct.unpack(f"<{img.width}I", line)])
         x.XCloseDisplay(dpy)
         return rows
-
-
-def expected(rows, palette, width, height, sharp=True):
-    """The picture a window of width x height shows of a screen (rows of palette indices), for
-    sampled rows: {row: [0xRRGGBB, ...]}. Each screen pixel is a block of the whole scale; with
-    sharp, the largest 4:3 picture, a window pixel across two screen pixels mixing their
-    colours in proportion."""
-    m = min(width // 4, height // 3)
-    if sharp and m >= 160:
-        pw, ph = 4 * m, 3 * m
-    else:
-        k = max(1, min(width // 640, height // 480))
-        pw, ph = 640 * k, 480 * k
-    ox, oy = (width - pw) // 2, (height - ph) // 2
-
-    def taps(size, screen):
-        out = []
-        for i in range(size):
-            at = i * screen // size
-            over = (i + 1) * screen - (at + 1) * size
-            out.append((at, (over * 256 + screen // 2) // screen if over > 0 else 0))
-        return out
-
-    cols, lines = taps(pw, 640), taps(ph, 480)
-    rgb = [[(c >> 16) & 255, (c >> 8) & 255, c & 255] for c in palette]
-
-    def mix(c00, c01, c10, c11, wx, wy):
-        k = ((256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy)
-        ch = [(k[0] * rgb[c00][i] + k[1] * rgb[c01][i] + k[2] * rgb[c10][i] +
-               k[3] * rgb[c11][i] + 32768) >> 16 for i in range(3)]
-        return ch[0] << 16 | ch[1] << 8 | ch[2]
-
-    picture = {}
-    for y in range(height):
-        if y % 5 and y not in (oy, oy + ph - 1):
-            continue
-        line = [0] * width
-        if oy <= y < oy + ph:
-            sy, wy = lines[y - oy]
-            a, b = rows[sy], rows[sy + 1] if wy else rows[sy]
-            for x in range(max(0, ox), min(width, ox + pw)):
-                sx, wx = cols[x - ox]
-                x1 = sx + 1 if wx else sx
-                if a[sx] == a[x1] == b[sx] == b[x1]:
-                    line[x] = palette[a[sx]]
-                else:
-                    line[x] = mix(a[sx], a[x1], b[sx], b[x1], wx, wy)
-        picture[y] = line
-    return picture, (ox, oy, pw, ph)
-
-
-def headless(binary, *args):
-    """A headless run's screenshot, for comparison."""
-    out = tempfile.mktemp(suffix=".png")
-    subprocess.run([binary, "--headless", *args, "--screenshot", out], check=True,
-                   stdin=subprocess.DEVNULL)
-    rows = readpng(out)
-    os.remove(out)
-    return rows
-
-
-def check(cond, message):
-    if not cond:
-        print("FAIL:", message)
-        sys.exit(1)

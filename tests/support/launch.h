@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Starts the built pixelwall as a process of its own, with chosen standard streams and user,
-// for the tests of how a run ends and of what it may write.
+// Starts the built pixelwall as a process of its own, with chosen standard streams, user,
+// environment and folder: for the tests of the command line, of how a run ends and of what it
+// may write. No shell is involved: each argument reaches the program as it is.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,6 +13,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/slurp.h"
+#include "support/tempdir.h"
 
 extern char** environ;
 
@@ -33,24 +37,36 @@ struct launch {
     std::string cwd;                 // the folder it starts in; empty: this process's
 };
 
-inline pid_t start(const launch& l) {
-    std::vector<std::string> argstore = l.prefix;
-    argstore.push_back(l.program);
-    argstore.insert(argstore.end(), l.args.begin(), l.args.end());
-    std::vector<char*> argv;
-    for (auto& a : argstore) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envstore;
+// The command line a launch runs, its first word the one looked up in PATH: the prefix, then
+// the program and its arguments. Every process a test starts has its words put together here.
+inline std::vector<std::string> commandline(const launch& l) {
+    std::vector<std::string> words = l.prefix;
+    words.push_back(l.program);
+    words.insert(words.end(), l.args.begin(), l.args.end());
+    return words;
+}
+
+// This process's environment, less the names unset and those the launch gives, plus those.
+inline std::vector<std::string> environment(const launch& l) {
+    std::vector<std::string> out;
     for (char** e = environ; *e; ++e) {
         const std::string kv = *e;
         bool replaced = false;
         for (const auto& mine : l.env)
             replaced |= kv.substr(0, kv.find('=') + 1) == mine.substr(0, mine.find('=') + 1);
         for (const auto& name : l.unset) replaced |= kv.rfind(name + "=", 0) == 0;
-        if (!replaced) envstore.push_back(kv);
+        if (!replaced) out.push_back(kv);
     }
-    envstore.insert(envstore.end(), l.env.begin(), l.env.end());
-    std::vector<char*> envp;
+    out.insert(out.end(), l.env.begin(), l.env.end());
+    return out;
+}
+
+// The process started, or -1 when it could not be.
+inline pid_t start(const launch& l) {
+    std::vector<std::string> argstore = commandline(l), envstore = environment(l);
+    std::vector<char*> argv, envp;
+    for (auto& a : argstore) argv.push_back(a.data());
+    argv.push_back(nullptr);
     for (auto& e : envstore) envp.push_back(e.data());
     envp.push_back(nullptr);
     posix_spawn_file_actions_t fa;
@@ -91,6 +107,46 @@ inline ending waitfor(pid_t pid, std::chrono::seconds most = std::chrono::second
 // The prefix that runs a program as the unprivileged user nobody, for a test run as root.
 inline std::vector<std::string> asnobody() {
     return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+}
+
+struct runresult {
+    int status = -1; // exit status, or -1 if it did not exit normally
+    std::string out, err;
+};
+
+// Runs a launch to its end (at most ten minutes) with its standard output and error caught;
+// the launch's own out and err are not used.
+inline runresult runtoend(launch l) {
+    const tempdir caught;
+    const auto outp = caught.at("out"), errp = caught.at("err");
+    l.out = ::open(outp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    l.err = ::open(errp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    runresult r;
+    if (l.out >= 0 && l.err >= 0)
+        if (const pid_t pid = start(l); pid > 0)
+            r.status = waitfor(pid, std::chrono::minutes(10)).status;
+    if (l.out >= 0) ::close(l.out);
+    if (l.err >= 0) ::close(l.err);
+    r.out = slurp(outp);
+    r.err = slurp(errp);
+    return r;
+}
+
+// Runs the program with the arguments and the environment, minus any variable named in unset,
+// plus the NAME=VALUE entries of set.
+inline runresult runpixelwall(const std::vector<std::string>& args,
+                              const std::vector<std::string>& unset = {},
+                              const std::vector<std::string>& set = {}) {
+    launch l;
+    l.args = args;
+    l.unset = unset;
+    l.env = set;
+    // The player's own settings file has no say in a test, unless the test gives one.
+    const tempdir noconfig;
+    bool ownconfig = false;
+    for (const auto& s : set) ownconfig |= s.rfind("XDG_CONFIG_HOME=", 0) == 0;
+    if (!ownconfig) l.env.push_back("XDG_CONFIG_HOME=" + noconfig.path());
+    return runtoend(l);
 }
 
 } // namespace pw::test

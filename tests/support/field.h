@@ -5,7 +5,6 @@
 
 #include "game/game.h"
 #include "game/gamestate.h"
-#include "helpers.h"
 #include "platform/platform.h"
 
 namespace pw::test {
