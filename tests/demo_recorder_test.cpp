@@ -14,6 +14,7 @@
 
 #include "app/demo.h"
 #include "app/demorecorder.h"
+#include "app/keywatch.h"
 
 namespace pw {
 namespace {
@@ -42,16 +43,23 @@ TEST_F(Recorder, WritesTheKeysThatEnteredWithTheFrameTheyWaitedAt) {
     demorecorder rec;
     std::string error;
     ASSERT_TRUE(rec.open(path, false, 321, error)) << error;
+    // What the game in play hands the recorder at the start of each frame.
     keyboard kbd;
+    keywatch watch;
+    const auto note = [&](uint64_t frame) {
+        std::vector<uint8_t> came;
+        watch.take(kbd, [&](uint8_t key) { came.push_back(key); });
+        rec.record(frame, came);
+    };
     for (int i = 0; i < 20; ++i) kbd.type(static_cast<uint8_t>('a' + i)); // 5 are dropped
-    rec.recordnew(kbd, 1);
-    kbd.getch();           // frame 1 reads 'a'
-    rec.recordnew(kbd, 2); // nothing new
+    note(1);
+    kbd.getch(); // frame 1 reads 'a'
+    note(2);     // nothing new
     kbd.getch();
     kbd.type('x');
     kbd.type('y');
     kbd.type('z'); // the buffer was full again: dropped
-    rec.recordnew(kbd, 3);
+    note(3);
     ASSERT_TRUE(rec.finish(7, error)) << error;
 
     demo d;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "hosts/common/pacer.h"
 #include "support/field.h"
 
 namespace pw {
@@ -36,21 +37,29 @@ class digest {
     uint64_t h = 0xcbf29ce484222325ull;
 };
 
-// Advances the game's clock as the headless host does, and hashes what a window would show and
-// sound: the screen at every screenevery-th pause and at the start of each win sweep, and every
-// speaker change with its time.
+// Hashes what a window would show and sound: the screen at every screenevery-th pause and at
+// the start of each win sweep, and every speaker change with its time.
+//
+// The times are on the hashes' own clock, the one they were taken with: whole microseconds, 16,666
+// a frame (the headless host's truncated period then) and a sweep step's 1.5 ms. The hosts now
+// count exact frame periods (gameclock), which puts some changes a microsecond later. Either
+// clock tells every frame and sweep step apart, so a tone that moves by one of them still
+// changes the hash: the test keeps its clock rather than having its hashes taken again.
 class hashinghost final : public host {
   public:
+    static constexpr uint64_t frame_us = 16666;
+    static constexpr uint64_t sweepstep_us = gameclock::sweepstep_ns / 1000;
+
     hashinghost(digest& d, uint64_t screenevery) : d(d), screenevery(screenevery) {}
     void framedelay(const screen& s, speaker& spk) override {
         if (++pauses % screenevery == 0) d.addscreen(s);
         sweeping = false;
-        pass(spk, 16666);
+        pass(spk, frame_us);
     }
     void sweepdelay(const screen& s, speaker& spk) override {
         if (!sweeping) d.addscreen(s);
         sweeping = true;
-        pass(spk, 1500);
+        pass(spk, sweepstep_us);
     }
 
   private:

@@ -35,7 +35,6 @@ bool demorecorder::open(const std::string& path, bool force, uint16_t seed, std:
     std::fputs(explanation, f);
     std::fwrite(line, 1, formatseed(line, seed), f);
     std::fflush(f);
-    watch.reset();
     used = 0;
     lastwrite = secondsnow();
     return true;
@@ -48,11 +47,11 @@ void demorecorder::writepending() {
     lastwrite = secondsnow();
 }
 
-void demorecorder::recordnew(const keyboard& kbd, uint64_t frame) {
-    watch.take(kbd, [&](uint8_t key) {
+void demorecorder::record(uint64_t frame, std::span<const uint8_t> keys) {
+    for (const uint8_t key : keys) {
         if (used + demolinesize > pending.size()) writepending();
         used += formatkey(pending.data() + used, frame, key);
-    });
+    }
     if (used > 0 && secondsnow() != lastwrite) writepending();
 }
 

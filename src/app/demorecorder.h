@@ -4,11 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <span>
 #include <string>
 
-#include "app/keywatch.h"
 #include "app/outputfile.h"
-#include "platform/keyboard.h"
 
 namespace pw {
 
@@ -28,8 +27,8 @@ class demorecorder {
     bool readergone() const { return out.readergone(); }
     void discard() { out.discard(); }
 
-    // At the start of a frame: writes down the keys that entered the buffer since the last look.
-    void recordnew(const keyboard& kbd, uint64_t frame);
+    // At the start of each frame: writes down the keys that entered the buffer for it.
+    void record(uint64_t frame, std::span<const uint8_t> keys);
 
     // Writes the last frame and puts the demo in place; false with the reason on failure.
     bool finish(uint64_t lastframe, std::string& error);
@@ -38,7 +37,6 @@ class demorecorder {
     void writepending();
 
     outputfile out;
-    keywatch watch;
     std::array<char, 4096> pending; // whole lines not yet written
     size_t used = 0;
     std::time_t lastwrite = 0; // the coarse monotonic second of the last write

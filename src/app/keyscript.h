@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +24,11 @@ bool parsekeyscript(std::string_view text, std::vector<scriptedkey>& out, std::s
 bool appendkeyscript(std::string_view text, std::vector<scriptedkey>& out, std::string& error);
 void sortkeys(std::vector<scriptedkey>& keys);
 
-// Walks a sorted list of keys frame by frame.
+// Walks a sorted list of keys frame by frame. The list stays its owner's.
 class keyfeed {
   public:
-    explicit keyfeed(const std::vector<scriptedkey>& keys) : keys(keys) {}
+    keyfeed() = default;
+    explicit keyfeed(std::span<const scriptedkey> keys) : keys(keys) {}
     // Calls type(key) for every key of this frame. Frames must be asked for in rising order.
     template <class F> void typefor(uint64_t frame, F&& type) {
         while (next < keys.size() && keys[next].frame < frame) ++next;
@@ -34,7 +36,7 @@ class keyfeed {
     }
 
   private:
-    const std::vector<scriptedkey>& keys;
+    std::span<const scriptedkey> keys;
     size_t next = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace pw {
@@ -102,7 +103,14 @@ std::string setkeys(options& o, std::string_view name, std::string_view v) {
     return {};
 }
 
-constexpr optiondef definitions[] = {
+// The defaults the help names, from the options themselves.
+const std::string fpshelp =
+    "the game's speed in frames a second, 10 to 1000\n(default: " + std::to_string(options{}.fps) +
+    "): how fast it runs, not how smooth";
+const std::string volumehelp =
+    "loudness of the sound, 0 to 100 (default: " + std::to_string(options{}.volume) + ")";
+
+const optiondef definitions[] = {
     {"--seed", "", "N", "seed of the walls' colours, 0 to 65535\n(default: from the clock)",
      setseed},
     {"--headless", "", "",
@@ -140,13 +148,9 @@ constexpr optiondef definitions[] = {
      "edges at most one window pixel soft; integer: whole\n"
      "multiples only, black borders around",
      setscaling, true},
-    {"--fps", "", "HZ",
-     "the game's speed in frames a second, 10 to 1000\n"
-     "(default: 60): how fast it runs, not how smooth",
-     setnumber<int, &options::fps, 10, 1000>, true},
+    {"--fps", "", "HZ", fpshelp, setnumber<int, &options::fps, 10, 1000>, true},
     {"--mute", "", "", "no sound", setswitch<&options::mute>, true},
-    {"--volume", "", "N", "loudness of the sound, 0 to 100 (default: 50)",
-     setnumber<int, &options::volume, 0, 100>, true},
+    {"--volume", "", "N", volumehelp, setnumber<int, &options::volume, 0, 100>, true},
     {"--autopause", "", "HOW",
      "on (default) or off: pause when the window loses\n"
      "focus or is minimised",

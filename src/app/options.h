@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/keyscript.h"
+#include "hosts/common/pacer.h"
 #include "hosts/common/pckeys.h"
+#include "hosts/common/tonerenderer.h"
 
 namespace pw {
 
@@ -27,14 +29,14 @@ struct options {
     int scale = 0;                 // window pixels per screen pixel; 0: the largest that fits
     bool fullscreen = false;
     scalemode scaling = scalemode::sharp;
-    int fps = 60; // frames per second, also the game's clock in a headless run
+    int fps = gameclock::defaultfps; // frames per second, also the game's clock in a headless run
     bool mute = false;
     bool autopause = true;         // a window loses focus or is minimised: the game pauses
     std::vector<mappedkey> keymap; // from --map: keys that type another code
     std::string mapfrom;           // where the map was given, for a fault found later
     std::string config;            // --config: the settings file to read instead
     bool noconfig = false;         // --no-config: read none
-    int volume = 50;               // of 100
+    int volume = tonerenderer::defaultvolume; // of 100
     bool help = false;
     bool version = false;
 };

@@ -7,53 +7,16 @@
 #include "app/clockseed.h"
 #include "app/demo.h"
 #include "app/demorecorder.h"
+#include "app/gameinplay.h"
 #include "app/outputfile.h"
 #include "app/screenshot.h"
 #include "app/stopsignals.h"
 #include "app/trace.h"
-#include "game/game.h"
 #include "hosts/stopsignal.h"
 
 namespace pw {
 
 namespace {
-
-// Between frames: the host's events and the script's (or the demo's) keys go into the buffer
-// before the frame reads its key, and a recording notes the keys that came; after a frame: its
-// trace line, and the end of the run when the frame limit is reached, the window was closed, a
-// stop signal came or an output's reader went away. A replay takes no keys from the player,
-// only the demo's.
-class runobserver final : public frameobserver {
-  public:
-    runobserver(const std::vector<scriptedkey>& keys, bool replaying, uint64_t lastframe,
-                gamehost& h, tracewriter& trace, demorecorder& rec)
-        : replaying(replaying), lastframe(lastframe), h(h), trace(trace), rec(rec), feed(keys) {}
-
-    void beforeframe(gamestate&, platform& pf, uint64_t frame) override {
-        h.pollevents(!replaying);
-        feed.typefor(frame, [&](uint8_t key) { pf.kbd.type(key); });
-        if (rec.isopen()) rec.recordnew(pf.kbd, frame);
-        started = frame;
-    }
-
-    bool afterframe(const gamestate& g, platform&, uint64_t frame, frameoutcome outcome) override {
-        if (trace.isopen()) trace.write(frame, outcome, g);
-        return (lastframe != 0 && frame >= lastframe) || h.closed() || stopsignal != 0 ||
-               trace.cut() || rec.cut();
-    }
-
-    // The last frame whose keys were recorded: where a run cut short mid-frame ends.
-    uint64_t reached() const { return started; }
-
-  private:
-    bool replaying;
-    uint64_t lastframe; // 0: no limit
-    gamehost& h;
-    tracewriter& trace;
-    demorecorder& rec;
-    keyfeed feed;
-    uint64_t started = 0;
-};
 
 // The frame after which the run ends, 0 for none: the one asked for, the demo's last, and the
 // last that a demo can hold, whichever comes first.
@@ -165,22 +128,23 @@ int finishrun(runfiles& f, const screen& shown, uint64_t frames) {
 }
 
 // A run under way, for endrunnow: the X library's handler of a lost display must not return.
+// reached is the last frame whose keys were recorded: where a run cut short mid-frame ends.
 struct liverun {
     runfiles* files = nullptr;
-    const runobserver* obs = nullptr;
     const gamehost* host = nullptr;
     const platform* pf = nullptr;
+    uint64_t reached = 0;
 };
 liverun live;
 
 void endlive() {
     runfiles& f = *live.files;
-    if (!live.obs || live.obs->reached() == 0) {
+    if (!live.host || live.reached == 0) {
         f.discard();
         return;
     }
     const screen* shown = live.host->presented();
-    finishrun(f, shown ? *shown : live.pf->scr, live.obs->reached());
+    finishrun(f, shown ? *shown : live.pf->scr, live.reached);
 }
 
 // While the files are open, and until they are put in place.
@@ -199,22 +163,32 @@ class liveguard {
 };
 
 // Plays the game on h with the opened files, then puts them in place. The platform is made
-// before the host, which is given its keyboard.
-int playandfinish(const options& opt, runfiles& f, gamehost& h, platform& p) {
-    platform* pf = &p;
-    pf->hst = &h;
-    gamestate g;
-    startup(g, *pf, f.seed);
-    runobserver obs(f.replaying ? f.replay.keys : opt.keys, f.replaying,
-                    lastframeofrun(opt, f.replaying ? &f.replay : nullptr), h, f.trace, f.rec);
-    live.obs = &obs;
+// before the host, which is given its keyboard. Between frames the host's events and the
+// script's (or the demo's) keys go into the buffer and a recording notes the keys that came;
+// after a frame, its trace line, and the end of the run when the game is over, a stop signal
+// came or an output's reader went away.
+int playandfinish(const options& opt, runfiles& f, gamehost& h, platform& pf) {
+    gameinplay game(pf, h);
+    gameplan plan;
+    plan.seed = f.seed;
+    plan.lastframe = lastframeofrun(opt, f.replaying ? &f.replay : nullptr);
+    plan.replay = f.replaying;
+    plan.keys = f.replaying ? std::move(f.replay.keys) : opt.keys;
+    game.start(std::move(plan));
     live.host = &h;
-    live.pf = pf;
-    const uint64_t frames = playgame(g, *pf, obs);
-    pf->spk.nosound();
+    live.pf = &pf;
+    for (;;) {
+        game.beginframe();
+        if (f.rec.isopen()) f.rec.record(game.frame(), game.entered());
+        live.reached = game.frame();
+        const frameoutcome outcome = game.runframe();
+        if (f.trace.isopen()) f.trace.write(game.frame(), outcome, game.state());
+        if (game.over() || stopsignal != 0 || f.trace.cut() || f.rec.cut()) break;
+    }
+    pf.spk.nosound();
     const screen* shown = h.presented();
-    const int status = finishrun(f, shown ? *shown : pf->scr, frames);
-    live.obs = nullptr;
+    const int status = finishrun(f, shown ? *shown : pf.scr, game.frame());
+    live.host = nullptr;
     return status;
 }
 

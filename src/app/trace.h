@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/outputfile.h"
+#include "app/traceline.h"
 #include "game/gamestate.h"
 
 namespace pw {
@@ -27,12 +28,5 @@ class tracewriter {
   private:
     outputfile out;
 };
-
-const char* outcomename(frameoutcome o);
-
-// One frame's trace line with its newline, into a buffer of tracelinesize characters; returns
-// its length. A host that keeps no file can still follow the trace, a line at a time.
-inline constexpr size_t tracelinesize = 320;
-size_t formattraceline(char* buf, uint64_t frame, frameoutcome outcome, const gamestate& g);
 
 } // namespace pw

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include "app/traceline.h"
+
 #include <algorithm>
 #include <cstdio>
-
-#include "app/trace.h"
 
 namespace pw {
 

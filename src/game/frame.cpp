@@ -14,14 +14,14 @@ namespace pw {
 // A frame's steps in their fixed order. The order is the behaviour: the census and every probe
 // read the screen while neither ball is drawn, and both balls are on the screen only during
 // the pause.
-frameoutcome runframe(gamestate& g, platform& pf) {
+bool runtopause(gamestate& g, platform& pf) {
     capscore(g);        // 1
     showscore(g, pf);   // 2
     readkey(g, pf);     // 3
     countblocks(g, pf); // 4
     if (g.nblocks <= 0) {
         youwin(g, pf); // 5
-        return frameoutcome::newwall;
+        return false;
     }
     // 6-7: a and d hand the last movement key back before the paddle's step, so the paddle
     // goes on in its direction in this same frame. A d refused at score 0 stays and waits.
@@ -42,16 +42,24 @@ frameoutcome runframe(gamestate& g, platform& pf) {
         if (g.keybuf != 0) g.keypress = g.keybuf;
         if (g.ms != 1) firelaser(g, pf);
     }
-    if (g.ms == 1) movelaser(g, pf);                                    // 12
-    erasepaddleright(g, pf);                                            // 13
-    probeball(g, pf, g.cx, g.cy, g.cr, flashring::on);                  // 14
-    probeball(g, pf, g.splitx, g.splity, g.splitr, flashring::off);     // 15, on or off
-    drawball(g, pf);                                                    // 16
-    if (g.dopple == 1) drainsplit(g, pf);                               // 17
-    pf.hst->framedelay(pf.scr, pf.spk);                                 // 18
+    if (g.ms == 1) movelaser(g, pf);                                // 12
+    erasepaddleright(g, pf);                                        // 13
+    probeball(g, pf, g.cx, g.cy, g.cr, flashring::on);              // 14
+    probeball(g, pf, g.splitx, g.splity, g.splitr, flashring::off); // 15, on or off
+    drawball(g, pf);                                                // 16
+    if (g.dopple == 1) drainsplit(g, pf);                           // 17
+    pf.hst->framedelay(pf.scr, pf.spk);                             // 18
+    return true;
+}
+
+frameoutcome runafterpause(gamestate& g, platform& pf) {
     movesplit(g, pf);                                                   // 19
     moveball(g, pf);                                                    // 20
     return g.keypress == 'q' ? frameoutcome::quit : frameoutcome::next; // 21
+}
+
+frameoutcome runframe(gamestate& g, platform& pf) {
+    return runtopause(g, pf) ? runafterpause(g, pf) : frameoutcome::newwall;
 }
 
 } // namespace pw

@@ -18,6 +18,13 @@ void newwall(gamestate& g, platform& pf);
 
 // One frame, its steps in their fixed order.
 frameoutcome runframe(gamestate& g, platform& pf);
+// The same frame in two parts, split at its pause, where both balls are on the screen and the
+// screen is what the player sees. runtopause runs the steps up to the pause and the host's
+// framedelay; it returns false for a frame that found no brick left and ended in the win
+// sequence, with no pause (its outcome is newwall). runafterpause then moves the balls on and
+// gives the outcome.
+bool runtopause(gamestate& g, platform& pf);
+frameoutcome runafterpause(gamestate& g, platform& pf);
 
 // Reads at most one key into keypress, remembering j and l in keybuf.
 void readkey(gamestate& g, platform& pf);

@@ -64,7 +64,8 @@ struct gamestate {
     double fullcirclerad = 6.2831853;
 };
 
-static_assert(sizeof("pixelwall score text, drawn once only in black.") == 48);
+// The first text fills the buffer: 47 characters and the zero.
+static_assert(gamestate{}.mystring[46] != '\0');
 
 // How a frame ends.
 enum class frameoutcome { next, newwall, quit };

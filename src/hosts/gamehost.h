@@ -18,6 +18,10 @@ class gamehost : public host {
     // The image shown at the last pause, or nullptr if no frame has reached its pause (or the
     // host was not asked to keep it).
     virtual const screen* presented() const = 0;
+    // A new game starts on this host: its clock of the game's time starts again from 0, as the
+    // speaker's does. A host made for one game (the window; the page makes one for each game)
+    // has nothing to do.
+    virtual void newgame() {}
 };
 
 } // namespace pw

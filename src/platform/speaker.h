@@ -18,7 +18,6 @@ class speaker {
     struct event {
         uint64_t time_us; // host time at the change
         uint32_t divisor; // 0: the speaker went off
-        double hz() const { return divisor ? double(timerclock) / divisor : 0.0; }
     };
 
     // A frequency of 18 or less does nothing at all (its divisor would not fit the timer).
@@ -40,6 +39,16 @@ class speaker {
     bool ison() const { return on; }
     uint32_t currentdivisor() const { return on ? divisor : 0; }
     double currenthz() const { return on ? double(timerclock) / divisor : 0.0; }
+
+    // As at power on: off, at time 0, nothing logged or lost. The log's old entries are not
+    // cleared, only forgotten, so that a new game costs no pass over them.
+    void reset() {
+        on = false;
+        divisor = 0;
+        now = 0;
+        count = 0;
+        dropped = 0;
+    }
 
     // The host's clock, in microseconds of the game's own time.
     void settime(uint64_t us) { now = us; }

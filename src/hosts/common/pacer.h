@@ -38,6 +38,8 @@ class pacer {
 class gameclock {
   public:
     static constexpr uint64_t sweepstep_ns = 1'500'000;
+    // The game's speed when nothing else is asked for: the frames a second it was made for.
+    static constexpr int defaultfps = 60;
 
     explicit gameclock(int fps) : fps(static_cast<uint64_t>(fps)) {}
     void frame() { ++frames; }

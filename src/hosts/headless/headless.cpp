@@ -3,26 +3,28 @@
 
 namespace pw {
 
-namespace {
-constexpr uint64_t sweepstep_us = 1500;
-}
-
 headlesshost::headlesshost(bool keepimage, int fps)
-    : image(keepimage ? std::make_unique<screen>() : nullptr),
-      frameperiod_us(1000000u / static_cast<uint64_t>(fps > 0 ? fps : 60)) {}
+    : image(keepimage ? std::make_unique<screen>() : nullptr), fps(fps), clock(fps) {}
 
 void headlesshost::framedelay(const screen& scr, speaker& spk) {
     if (image) {
         image->pixels() = scr.pixels();
         shown = true;
     }
-    spk.settime(spk.time() + frameperiod_us);
+    clock.frame();
+    spk.settime(clock.us());
     spk.drain();
 }
 
 void headlesshost::sweepdelay(const screen&, speaker& spk) {
-    spk.settime(spk.time() + sweepstep_us);
+    clock.sweepstep();
+    spk.settime(clock.us());
     spk.drain();
+}
+
+void headlesshost::newgame() {
+    clock = gameclock(fps);
+    shown = false;
 }
 
 } // namespace pw

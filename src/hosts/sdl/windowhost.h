@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/pacer.h"
 #include "hosts/common/pckeys.h"
+#include "hosts/common/tonerenderer.h"
 #include "hosts/gamehost.h"
 
 namespace pw {
@@ -19,11 +21,11 @@ struct windowsettings {
     int scale = 0; // 0: the largest that fits the desktop
     bool fullscreen = false;
     enum scaling scaling = scaling::sharp;
-    int fps = 60;
+    int fps = gameclock::defaultfps;
     bool mute = false;
-    int volume = 50; // 0 to 100
-    bool keepimage = false; // keep the image of each pause, for a screenshot
-    bool autopause = true;  // losing focus or being minimised pauses
+    int volume = tonerenderer::defaultvolume; // 0 to 100
+    bool keepimage = false;                   // keep the image of each pause, for a screenshot
+    bool autopause = true;                    // losing focus or being minimised pauses
     // Keys that type another code than their own, by SDL's key names.
     std::vector<mappedkey> keymap;
     // PrintScreen: saves the screen as presented; returns what the title says about it.

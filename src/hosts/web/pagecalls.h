@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-// What the host asks of its page (page/library.js).
+// What the host and the page's main ask of the page (page/library.js).
 extern "C" {
 // The whole scale the page wants the canvas at.
 int pwjs_scale();
@@ -19,4 +19,6 @@ void pwjs_nextframe();
 int pwjs_paused();
 // The game reached frame n.
 void pwjs_frame(double n);
+// The game is over and no other was asked for: the picture stays.
+void pwjs_ended();
 }

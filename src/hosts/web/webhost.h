@@ -19,6 +19,9 @@ namespace pw {
 // code runs on as it is, suspended in its waits.
 class webhost final : public gamehost {
   public:
+    // The largest whole scale of the canvas: its pixels take a third of the page's memory.
+    static constexpr int maxscale = 4;
+
     webhost(int fps, keyboard& kbd);
 
     void framedelay(const screen& scr, speaker& spk) override;
@@ -55,7 +58,6 @@ class webhost final : public gamehost {
     std::unique_ptr<screen> shown = std::make_unique<screen>(); // what the canvas shows now
     // The canvas's pixels at the page's whole scale (the page blends any remainder), in room
     // for the largest, taken once.
-    static constexpr int maxscale = 4;
     std::unique_ptr<uint32_t[]> rgba{
         new uint32_t[std::size_t{screenwidth} * screenheight * maxscale * maxscale]};
     placement place{0, 0, 0};

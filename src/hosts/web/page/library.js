@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What the web host calls in its page: each call goes to the page's object (page.js).
+// What the web host and the page's main call in the page: each call goes to the page's object
+// (page.js).
 mergeInto(LibraryManager.library, {
   pwjs_scale: function () { return Module.page.scale(); },
   pwjs_setscreen: function (rgba, scale) { Module.page.setscreen(rgba, scale); },
@@ -10,4 +11,5 @@ mergeInto(LibraryManager.library, {
   },
   pwjs_paused: function () { return Module.page.paused() ? 1 : 0; },
   pwjs_frame: function (n) { Module.page.frame(n); },
+  pwjs_ended: function () { Module.page.ended(); },
 });

@@ -24,13 +24,14 @@
   // The canvas holds the screen at the whole scale that fits (exact pixels, drawn by the game's
   // host); the browser's smooth scaling of the whole canvas only blends the remainder.
   let want = 1;
+  let most = 1; // the largest whole scale, the host's, known once the game's code is ready
   function fit() {
     const box = $('stage');
     const dpr = window.devicePixelRatio || 1;
     const room = Math.min((box.clientWidth * dpr) / W, (box.clientHeight * dpr) / H);
     const fitted = room > 0 ? room : 1;
     const was = want;
-    want = Math.max(1, Math.min(4, Math.floor(fitted)));
+    want = Math.max(1, Math.min(most, Math.floor(fitted)));
     view.style.width = (W * fitted) / dpr + 'px';
     view.style.height = (H * fitted) / dpr + 'px';
     // At a whole scale there is nothing to blend: the browser must not soften it.
@@ -150,7 +151,7 @@
   const addressnames = /--(seed|keys|frames|fps)\b/g;
   const Module = {
     arguments: [],
-    onRuntimeInitialized: () => { ready = true; },
+    onRuntimeInitialized: () => { ready = true; most = Module._pw_maxscale(); fit(); },
     print: (t) => console.log(t),
     printErr: (t) => {
       if (!frame) t = t.replace(addressnames, '$1=');

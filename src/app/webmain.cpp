@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// pixelwall in a web page: the game loop, and what the page asks of it.
+// pixelwall in a web page: its main, the game loop, and what the page asks of it.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -12,37 +12,31 @@
 
 #include "app/clockseed.h"
 #include "app/demo.h"
+#include "app/gameinplay.h"
 #include "app/keyscript.h"
-#include "app/keywatch.h"
 #include "app/options.h"
-#include "app/trace.h"
-#include "game/game.h"
+#include "app/traceline.h"
 #include "hosts/web/keyevent.h"
+#include "hosts/web/pagecalls.h"
 #include "hosts/web/webhost.h"
 
 namespace pw {
 
 namespace {
 
-// One game to play: as the address asked, a demo dropped on the page, or a fresh one.
-struct gameplan {
-    uint16_t seed = 0;
-    std::vector<scriptedkey> keys;
-    uint64_t lastframe = 0; // 0: no limit
-    bool replay = false;
-};
-
 // Whatever the page knows about the game in play, and what it asked for next.
 struct pagestate {
+    // The game's, kept after it ended for its last picture. The host types into the platform's
+    // keyboard, and the game plays on both.
     std::unique_ptr<platform> pf;
-    std::unique_ptr<webhost> host; // the game's, kept after it ended for its last picture
-    uint64_t frame = 0;
+    std::unique_ptr<webhost> host;
+    std::unique_ptr<gameinplay> game;
     demo recording;                             // the game so far, as a demo
     uint64_t tracehash = 0xcbf29ce484222325ull; // FNV-1a over the trace lines of the frames done
     std::array<char, tracelinesize> lastline{}; // the trace line of the last frame done
     std::optional<gameplan> next;
     std::string text; // handed to the page
-    int fps = 60;
+    int fps = options{}.fps;
 };
 pagestate page;
 
@@ -53,57 +47,38 @@ void hashline(const char* s, std::size_t n) {
     }
 }
 
-class pageobserver final : public frameobserver {
-  public:
-    pageobserver(const gameplan& plan, webhost& h) : plan(plan), h(h), feed(plan.keys) {}
-
-    void beforeframe(gamestate&, platform& pf, uint64_t frame) override {
-        page.frame = frame;
-        pwjs_frame(static_cast<double>(frame));
-        h.pollevents(!plan.replay);
-        feed.typefor(frame, [&](uint8_t key) { pf.kbd.type(key); });
-        watch.take(pf.kbd, [&](uint8_t key) { page.recording.keys.push_back({frame, key}); });
-    }
-
-    bool afterframe(const gamestate& g, platform&, uint64_t frame, frameoutcome outcome) override {
-        char* line = page.lastline.data();
-        hashline(line, formattraceline(line, frame, outcome, g));
-        return (plan.lastframe != 0 && frame >= plan.lastframe) || h.closed();
-    }
-
-  private:
-    const gameplan& plan;
-    webhost& h;
-    keyfeed feed;
-    keywatch watch;
-};
-
-void play(const gameplan& plan) {
-    // The host types into the game's keyboard, which lives as long as the host. The last game's
-    // canvas goes before the next is taken: the largest takes a third of the page's memory.
-    auto fresh = std::make_unique<platform>();
+// One game: as the address asked, a demo dropped on the page, or a fresh one. Each frame tells
+// the page its number, notes the keys that came for the page's demo, and folds its trace line
+// into the hash.
+void play(gameplan plan) {
+    // The last game's canvas goes before the next is taken: the largest takes a third of the
+    // page's memory.
+    page.game.reset();
     page.host.reset();
-    page.pf = std::move(fresh);
-    platform* pf = page.pf.get();
-    page.host = std::make_unique<webhost>(page.fps, pf->kbd);
-    webhost& h = *page.host;
-    pf->hst = &h;
-    page.frame = 0;
+    page.pf = std::make_unique<platform>();
+    page.host = std::make_unique<webhost>(page.fps, page.pf->kbd);
+    page.game = std::make_unique<gameinplay>(*page.pf, *page.host);
+    gameinplay& game = *page.game;
     page.tracehash = 0xcbf29ce484222325ull;
     page.lastline[0] = 0;
     page.recording = demo{};
     page.recording.seed = plan.seed;
     // Room for hours of keys, so that recording them allocates nothing while the game runs.
     page.recording.keys.reserve(1 << 16);
-    gamestate g;
-    startup(g, *pf, plan.seed);
-    pageobserver obs(plan, h);
-    playgame(g, *pf, obs);
-    pf->spk.nosound();
-    h.silence(pf->spk);
-    if (!page.next) EM_ASM(Module.page.ended());
+    game.start(std::move(plan));
+    do {
+        pwjs_frame(static_cast<double>(game.frame() + 1));
+        game.beginframe();
+        for (const uint8_t key : game.entered()) page.recording.keys.push_back({game.frame(), key});
+        const frameoutcome outcome = game.runframe();
+        char* line = page.lastline.data();
+        hashline(line, formattraceline(line, game.frame(), outcome, game.state()));
+    } while (!game.over());
+    page.pf->spk.nosound();
+    page.host->silence(page.pf->spk);
+    if (!page.next) pwjs_ended();
     // The canvas keeps the last picture; the next game waits for the page to ask for it.
-    while (!page.next) h.idle();
+    while (!page.next) page.host->idle();
 }
 
 } // namespace
@@ -153,9 +128,14 @@ EMSCRIPTEN_KEEPALIVE void pw_newgame() {
 // The game so far as a demo file: every frame up to the one in play, which the picture shows.
 EMSCRIPTEN_KEEPALIVE const char* pw_demo() {
     pw::demo d = page.recording;
-    d.lastframe = page.frame;
+    d.lastframe = page.game ? page.game->frame() : 0;
     page.text = pw::formatdemo(d);
     return page.text.c_str();
+}
+
+// The largest whole scale the canvas takes.
+EMSCRIPTEN_KEEPALIVE int pw_maxscale() {
+    return pw::webhost::maxscale;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* pw_text() {
@@ -204,7 +184,7 @@ int main(int argc, char** argv) {
         if (p.opt.seed) plan.seed = *p.opt.seed;
     }
     for (;;) {
-        pw::play(plan);
+        pw::play(std::move(plan));
         plan = std::move(*page.next);
         page.next.reset();
     }

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace pw::py {
+
+// The pictures a learner may ask for besides the screen's own colour indices, made from a
+// 640 x 480 screen of indices (rows of 640, contiguous).
+enum class picture { indices, indiceshalf, rgb, rgbhalf };
+
+inline constexpr int halfwidth = 320, halfheight = 240;
+
+// How many bytes one game's picture of this kind takes.
+size_t picturebytes(picture kind);
+
+// 320 x 240 indices: each 2 x 2 block gives its first colour that is not black, reading along
+// its top row and then its bottom row, so that one-pixel outlines (the balls, the laser) stay
+// visible at half the size; a block with nothing in it is black.
+void halveindices(const uint8_t* screen, uint8_t* out);
+// 640 x 480 x 3: the palette's red, green and blue of every pixel.
+void torgb(const uint8_t* screen, uint8_t* out);
+// 320 x 240 x 3: the mean colour of each 2 x 2 block, rounded to the nearest.
+void halvergb(const uint8_t* screen, uint8_t* out);
+
+void makepicture(picture kind, const uint8_t* screen, uint8_t* out);
+
+} // namespace pw::py

@@ -1,0 +1,217 @@
+# SPDX-License-Identifier: MIT
+"""What a learner relies on besides exactness: resets, rewards, the frame limit, quitting,
+the observation view, the pictures made in C++, and demos that the native program replays."""
+import numpy as np
+import pytest
+
+import pixelwall
+from test_exact import keyscript, random_actions
+
+
+def trajectory(g, actions):
+    out = []
+    for a in actions:
+        obs, reward, terminated, truncated, info = g.step(int(a))
+        out.append((obs.tobytes(), reward, terminated, truncated, info, g.trace_line()))
+    return out
+
+
+def test_reset_mid_game_gives_the_same_trajectory_again():
+    actions = random_actions(5, 1200)
+    g = pixelwall.Game(321, frameskip=2)
+    first = trajectory(g, actions)
+    # In the middle of a game: paddle moving, keys waiting in the buffer, a tone sounding or not.
+    g.reset(seed=999)
+    g.keys("llllkkkk")
+    trajectory(g, actions[:333])
+    obs, info = g.reset(seed=321)
+    assert info["frame"] == 0 and info["score"] == 0
+    assert trajectory(g, actions) == first
+    # And a game made afresh plays the same.
+    assert trajectory(pixelwall.Game(321, frameskip=2), actions) == first
+
+
+def test_reset_without_a_seed_follows_the_seed_given_last():
+    a, b = pixelwall.Game(11), pixelwall.Game(11)
+    seeds_a = [a.reset()[1] and a.seed for _ in range(4)]
+    seeds_b = [b.reset()[1] and b.seed for _ in range(4)]
+    assert seeds_a == seeds_b and len(set(seeds_a)) > 1
+    a.reset(seed=11)
+    assert [a.reset() and a.seed for _ in range(4)] == seeds_a
+
+
+def test_reward_is_the_change_of_the_score():
+    g = pixelwall.Game(4711)
+    score = 0
+    total = 0.0
+    for a in random_actions(3, 4000):
+        _, reward, *_, info = g.step(int(a))
+        assert reward == info["score"] - score
+        score = info["score"]
+        total += reward
+    assert total == g.score > 0
+    # The second ball costs a point a frame: negative rewards happen.
+    g = pixelwall.Game(4711)
+    rewards = [g.step(pixelwall.RIGHT if k < 300 else pixelwall.BUY_BALL if k == 300 else 0)[1]
+               for k in range(600)]
+    assert min(rewards) < 0
+
+
+@pytest.mark.parametrize("frameskip,limit,steps", [(1, 10, 10), (4, 10, 3), (3, 9, 3), (7, 1, 1)])
+def test_max_frames_truncates_at_that_frame(frameskip, limit, steps):
+    g = pixelwall.Game(5, frameskip=frameskip, max_frames=limit)
+    for k in range(steps):
+        _, _, terminated, truncated, info = g.step(0)
+        assert not terminated
+        assert truncated == (k == steps - 1)
+    assert info["frame"] == limit
+    with pytest.raises(RuntimeError):
+        g.step(0)
+    g.reset()
+    assert not g.step(0)[3] or limit == 1
+
+
+def test_a_q_typed_ends_the_game_at_the_end_of_its_frame(native, tmp_path):
+    g = pixelwall.Game(9, frameskip=4)
+    g.trace(str(tmp_path / "t"))
+    for _ in range(10):
+        g.step(pixelwall.LEFT)
+    g.keys("kq")  # read in the step's first two frames: it stops in the second
+    _, _, terminated, truncated, info = g.step(0)
+    assert terminated and not truncated and info["frame"] == 42
+    with pytest.raises(RuntimeError):
+        g.step(0)
+    g.close()
+    trace, _ = native.run(seed=9, keys=keyscript([1] * 10, 4, [(41, "kq")]), frames=1000)
+    assert (tmp_path / "t").read_bytes() == trace
+    assert trace.splitlines()[-1].startswith(b'{"frame":42,"outcome":"quit"')
+
+
+def test_the_observation_is_a_read_only_view_of_the_screen_itself():
+    g = pixelwall.Game(3)
+    obs, _ = g.reset(seed=3)
+    assert obs.shape == (480, 640) and obs.dtype == np.uint8
+    assert not obs.flags.writeable and not obs.flags.owndata
+    with pytest.raises(ValueError):
+        obs[0, 0] = 1
+    before = obs.copy()
+    after, *_ = g.step(pixelwall.RIGHT)
+    assert after is obs or np.shares_memory(after, obs)
+    assert not np.array_equal(before, obs), "the view shows the new step"
+    # The view keeps the game's memory alive after the game is gone.
+    del g, after
+    assert obs.sum() > 0
+    assert pixelwall.PALETTE.shape == (16, 3) and pixelwall.PALETTE[15].tolist() == [255, 255, 255]
+
+
+def test_every_kind_of_picture_is_there_from_the_start():
+    first = pixelwall.Game(12).obs
+    for kind in pixelwall.OBSERVATIONS:
+        rgb = pixelwall.PALETTE[first]
+        shown = {"indices": first, "rgb": rgb, "indices_half": first[::2, ::2],
+                 "rgb_half": rgb[::2, ::2]}[kind]
+        # Before a frame the screen is the panel and the wall: blocks of one colour but for the
+        # panel's text, so the halved pictures are compared where the wall is.
+        rows = slice(None) if kind in ("indices", "rgb") else slice(0, 72)
+        for obs in (pixelwall.Game(12, obs=kind).obs, pixelwall.Game(5, obs=kind).reset(seed=12)[0],
+                    pixelwall.VectorGame(2, seeds=[12, 12], obs=kind).obs[1]):
+            np.testing.assert_array_equal(obs[rows], shown[rows], err_msg=kind)
+
+
+def test_a_trace_is_put_in_place_when_its_game_is_gone(native, tmp_path):
+    g = pixelwall.Game(8)
+    g.trace(str(tmp_path / "t"))
+    for _ in range(50):
+        g.step(pixelwall.RIGHT)
+    del g
+    trace, _ = native.run(seed=8, frames=50, keys=keyscript([2] * 50, 1))
+    assert (tmp_path / "t").read_bytes() == trace
+
+
+def test_pictures_of_other_kinds_are_made_from_the_screen():
+    actions = random_actions(4, 500)
+    games = {kind: pixelwall.Game(77, obs=kind) for kind in pixelwall.OBSERVATIONS}
+    for a in actions:
+        pics = {kind: g.step(int(a))[0] for kind, g in games.items()}
+    screen = pics["indices"]
+    rgb = pixelwall.PALETTE[screen]
+    np.testing.assert_array_equal(pics["rgb"], rgb)
+    blocks = screen.reshape(240, 2, 320, 2).transpose(0, 2, 1, 3).reshape(240, 320, 4)
+    first = np.where(blocks[..., 0] > 0, blocks[..., 0], np.where(blocks[..., 1] > 0, blocks[..., 1],
+                     np.where(blocks[..., 2] > 0, blocks[..., 2], blocks[..., 3])))
+    np.testing.assert_array_equal(pics["indices_half"], first)
+    mean = (rgb.reshape(240, 2, 320, 2, 3).astype(int).sum(axis=(1, 3)) + 2) // 4
+    np.testing.assert_array_equal(pics["rgb_half"], mean)
+    assert pics["rgb_half"].shape == (240, 320, 3)
+    # The ball's one-pixel outline survives the halving.
+    assert (pics["indices_half"] == 5).any()
+
+
+def test_a_recorded_bot_game_replays_natively_to_the_same_trace(native, tmp_path):
+    g = pixelwall.Game(2024, frameskip=3)
+    g.trace(str(tmp_path / "bot.trace"))
+    obs = g.obs
+    for k in range(1500):
+        # Follow the ball: left of the paddle's middle goes left, right goes right.
+        ball = np.nonzero(obs[150:345] == 5)
+        paddle = np.nonzero(obs[350] == 15)[0]
+        a = pixelwall.NOOP
+        if len(ball[1]) and len(paddle):
+            a = pixelwall.LEFT if ball[1].mean() < paddle.mean() else pixelwall.RIGHT
+        if k % 50 == 25:
+            a = pixelwall.FIRE
+        obs, *_ = g.step(a)
+    g.keys("\x00\x4d ")
+    shown = g.step(0)[0].copy()  # close() plays the frame on: the view is valid until then
+    g.record(str(tmp_path / "bot.demo"))
+    g.close()
+    assert g.score > 0
+    trace, shot = native.run(replay=tmp_path / "bot.demo")
+    assert (tmp_path / "bot.trace").read_bytes() == trace
+    np.testing.assert_array_equal(shown, shot)
+    # And Game.replay plays it the same.
+    r = pixelwall.Game.replay(str(tmp_path / "bot.demo"), frameskip=3)
+    r.trace(str(tmp_path / "replay.trace"))
+    steps = 0
+    while True:
+        obs2, _, _, truncated, _ = r.step(pixelwall.LEFT)  # a replay's actions are not used
+        steps += 1
+        if truncated:
+            break
+    obs2 = obs2.copy()
+    r.close()
+    assert steps == 1501
+    assert (tmp_path / "replay.trace").read_bytes() == trace
+    np.testing.assert_array_equal(obs2, shot)
+    with pytest.raises(RuntimeError):
+        r.keys("j")
+
+
+def test_vector_game_resets_a_game_at_the_step_after_its_end():
+    v = pixelwall.VectorGame(3, seeds=[1, 2, 3], max_frames=5, threads=2)
+    obs, info = v.reset(seed=[1, 2, 3])
+    assert obs.shape == (3, 480, 640) and not obs.flags.writeable
+    assert info["frame"].tolist() == [0, 0, 0] and info["_frame"].all()
+    for k in range(5):
+        obs, rewards, terminated, truncated, info = v.step(np.array([2, 1, 0]))
+    assert truncated.all() and not terminated.any() and info["frame"].tolist() == [5, 5, 5]
+    seeds = v.seeds
+    obs, rewards, terminated, truncated, info = v.step([0, 0, 0])
+    assert not truncated.any() and rewards.tolist() == [0, 0, 0]
+    assert info["frame"].tolist() == [0, 0, 0]
+    assert v.seeds != seeds
+    # What a new game shows first: the same as a Game reset with that seed.
+    for i, seed in enumerate(v.seeds):
+        first, _ = pixelwall.Game(seed).reset(seed=seed)
+        np.testing.assert_array_equal(obs[i], first)
+
+
+def test_vector_pictures_are_the_games_pictures():
+    for kind in pixelwall.OBSERVATIONS:
+        v = pixelwall.VectorGame(4, seeds=40, obs=kind, threads=2)
+        games = [pixelwall.Game(40 + i, obs=kind) for i in range(4)]
+        for a in random_actions(9, 300):
+            batch, *_ = v.step(np.full(4, a))
+            singles = [g.step(int(a))[0] for g in games]
+        for i in range(4):
+            np.testing.assert_array_equal(batch[i], singles[i], err_msg=kind)
