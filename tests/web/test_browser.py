@@ -135,6 +135,8 @@ class Page(unittest.TestCase):
         o.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         cls.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=o)
         cls.driver.set_script_timeout(30)
+        # A page that never finishes loading is a failure of its own, not a stall of the run.
+        cls.driver.set_page_load_timeout(60)
         cls.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
                                    {"behavior": "allow", "downloadPath": cls.downloads})
 
