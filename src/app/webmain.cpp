@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/clockseed.h"
@@ -100,14 +102,34 @@ EMSCRIPTEN_KEEPALIVE int pw_key(const char* key, const char* code, int mods) {
     return 2;
 }
 
-// Replays a demo's text; 0, or the reason it cannot be read (in pw_text).
-EMSCRIPTEN_KEEPALIVE int pw_replay(const char* text) {
+// Replays a demo from the file's bytes, all size of them (a NUL is one like any other, as in the
+// program's reading): 0; 2 when it plays with a warning, in pw_text; 1 when it cannot be read,
+// with the reason in pw_text. The game in play goes on unless a demo replaces it.
+EMSCRIPTEN_KEEPALIVE int pw_replay(const char* bytes, std::size_t size) {
+    const std::string_view text(bytes, size);
+    // The keys take room as their list grows, at most one a line; memory that runs out would
+    // end the page, so the room is asked for first and its lack is said instead.
+    if (size <= pw::demomaxbytes) {
+        const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+        // Held in a volatile, or the optimizer may drop the asking with the freeing.
+        void* volatile room = std::malloc(3 * (lines + 1) * sizeof(pw::scriptedkey));
+        if (!room) {
+            page.text = "no room to read it";
+            return 1;
+        }
+        std::free(room);
+    }
     pw::demo d;
     pw::demoerror error;
     if (!pw::parsedemo(text, d, error)) {
         page.text = "line " + std::to_string(error.line) + ": " + error.what;
         return 1;
     }
+    page.text.clear();
+    if (d.cut)
+        page.text = "warning: it has no end line (a recording cut short?): it plays to its last "
+                    "key, frame " +
+                    std::to_string(d.lastframe);
     pw::gameplan plan;
     plan.seed = d.seed;
     plan.keys = std::move(d.keys);
@@ -115,7 +137,7 @@ EMSCRIPTEN_KEEPALIVE int pw_replay(const char* text) {
     plan.replay = true;
     page.next = std::move(plan);
     if (page.host) page.host->stop();
-    return 0;
+    return d.cut ? 2 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void pw_newgame() {
@@ -171,6 +193,8 @@ EMSCRIPTEN_KEEPALIVE const float* pw_costs() {
 }
 
 int main(int argc, char** argv) {
+    // Room for any message, so that saying there is no room needs none.
+    page.text.reserve(1024);
     const pw::parsed p = pw::parseoptions(argc, argv);
     pw::gameplan plan;
     plan.seed = pw::clockseed();
