@@ -2,60 +2,22 @@
 """What the Python module's tests share: the native program, run headless, and its files."""
 import os
 import pathlib
-import struct
 import subprocess
-import zlib
+import sys
 
 import numpy as np
 import pytest
+
+sys.path.insert(0, str(pathlib.Path(__file__).parents[1] / "py"))
+from pixelwalltest.picture import readpng  # noqa: E402
 
 BINARY = os.environ.get("PIXELWALL_BINARY", str(pathlib.Path(__file__).parents[2] / "build/pixelwall"))
 
 
 def read_indexed_png(path):
     """The colour indices of an indexed PNG (as pixelwall writes them), as a (h, w) array."""
-    data = pathlib.Path(path).read_bytes()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG"
-    pos, idat = 8, b""
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            w, h, depth, colortype = struct.unpack(">IIBB", body[:10])
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    assert colortype == 3 and depth in (4, 8)
-    stride = (w * depth + 7) // 8
-    raw = np.frombuffer(zlib.decompress(idat), np.uint8).reshape(h, stride + 1)
-    rows = np.zeros((h, stride), np.int32)
-    prev = np.zeros(stride, np.int32)
-    for y in range(h):
-        kind, line = raw[y, 0], raw[y, 1:].astype(np.int32)
-        if kind == 0:
-            out = line
-        elif kind == 2:
-            out = (line + prev) & 255
-        else:  # sub, average, Paeth: each byte needs the one before it
-            out = line.copy()
-            for i in range(stride):
-                a = out[i - 1] if i else 0
-                b, c = prev[i], prev[i - 1] if i else 0
-                if kind == 1:
-                    pred = a
-                elif kind == 3:
-                    pred = (a + b) // 2
-                else:
-                    p = a + b - c
-                    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                    pred = a if pa <= pb and pa <= pc else b if pb <= pc else c
-                out[i] = (out[i] + pred) & 255
-        rows[y] = prev = out
-    if depth == 8:
-        return rows.astype(np.uint8)
-    pixels = np.empty((h, stride * 2), np.uint8)
-    pixels[:, 0::2], pixels[:, 1::2] = rows >> 4, rows & 15
-    return pixels[:, :w]
+    rows, _ = readpng(path)
+    return np.array(rows, np.uint8)
 
 
 class Native:
