@@ -160,6 +160,9 @@ TEST_F(OutputFaults, OneFolderThroughABindMountIsOneFolder) {
 // Started with a standard descriptor closed, the program never takes that number for a file of
 // its own: what goes to standard output or error is lost, not written into an output.
 TEST_F(OutputFaults, AClosedStandardDescriptorIsNeverAnOutput) {
+    // An emulator (qemu-user) keeps the descriptors and /proc of the process it runs as its
+    // own, so what these look at is the emulator's, not the program's.
+    if (!test::emulator().empty()) GTEST_SKIP() << "the emulator answers for the process's descriptors";
     {
         // No end line: the run warns on standard error.
         std::ofstream cut(at("cut.demo"));
@@ -215,6 +218,9 @@ TEST_F(OutputFaults, AClosedStandardDescriptorIsNeverAnOutput) {
 // contents gone, as any regular file is; one whose name no longer leads to it (removed) is
 // written in place through the link, cut to the new length.
 TEST_F(OutputFaults, AnotherProcesssOpenFileIsWrittenAsTheFileItIs) {
+    // An emulator (qemu-user) keeps the descriptors and /proc of the process it runs as its
+    // own, so what these look at is the emulator's, not the program's.
+    if (!test::emulator().empty()) GTEST_SKIP() << "the emulator answers for the process's descriptors";
     const std::string old(20000, 'o');
     struct held {
         const char* what;
