@@ -296,6 +296,9 @@ TEST_F(OutputFaults, NamesThatCannotBeAFileAreRefusedAtTheStart) {
 // A stop while an output waits for a pipe's reader ends the run with the stop's status and
 // says nothing: an interrupted open is no fault of the pipe's.
 TEST_F(OutputFaults, AStopWhileAPipeWaitsForItsReaderSaysNothing) {
+    // Under an emulator (qemu-user) a signal that comes while the program waits in a call is
+    // the emulator's to deliver, and it takes the call up again.
+    if (!test::emulator().empty()) GTEST_SKIP() << "the emulator delivers the signals itself";
     const std::string fifo = at("pipe"), errpath = at("err");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
