@@ -2,6 +2,7 @@
 #include "hosts/sdl/gamepads.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace pw {
 
@@ -21,6 +22,13 @@ gamepads::~gamepads() {
 bool gamepads::start() {
     started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     return started;
+}
+
+std::unique_ptr<gamepads> startgamepads(const std::vector<mappedkey>& map) {
+    auto pads = std::make_unique<gamepads>(map);
+    if (pads->start()) return pads;
+    std::fprintf(stderr, "pixelwall: no game controllers: %s\n", SDL_GetError());
+    return nullptr;
 }
 
 int gamepads::codeof(SDL_GameControllerButton b) const {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,5 +59,9 @@ class gamepads {
     bool backdown = false, quitsent = false;
     bool started = false;
 };
+
+// The game controllers, started; nullptr, with one line on standard error, when SDL cannot
+// start them: the game is then played from the keyboard alone.
+std::unique_ptr<gamepads> startgamepads(const std::vector<mappedkey>& map);
 
 } // namespace pw

@@ -11,6 +11,22 @@
 
 namespace pw {
 
+namespace {
+
+// The window's surface is written by us and sent as changed rectangles; left to itself SDL
+// may put an OpenGL renderer behind it, which on a display without a GPU (software GL) costs
+// many times the whole game. So it is told not to, except on a driver that has no surface of
+// its own in software (the Linux console's KMSDRM): there SDL's renderer with a streaming
+// texture behind the surface is the one way to show the picture, and a GPU to draw it is
+// there. On Wayland the window's buffers are ours (waylandtarget).
+bool started() {
+    if (std::string_view(SDL_GetCurrentVideoDriver()) != "KMSDRM")
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return true;
+}
+
+} // namespace
+
 // SDL falls back on drivers that show nothing (offscreen, dummy) when there is no display; a
 // player would see nothing and hear the game play blind. So unless SDL_VIDEODRIVER names one,
 // only the drivers of real displays are tried, and each only when its display is announced
@@ -18,13 +34,9 @@ namespace pw {
 bool startvideo(std::string& error) {
     // The run's own handlers end it after the current frame; SDL's would only post a quit.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The window's surface is written by us and sent as changed rectangles; left to itself SDL
-    // may put an OpenGL renderer behind it, which on a display without a GPU (software GL)
-    // costs many times the whole game.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
     if (chosen && *chosen) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return started();
         error = SDL_GetError();
         return false;
     }
@@ -38,7 +50,7 @@ bool startvideo(std::string& error) {
         if (std::string_view(driver) == "wayland" && !wayland) continue;
         // Over an empty SDL_VIDEODRIVER too, with which SDL would pick a driver itself.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return started();
         error += error.empty() ? "" : "; ";
         if (std::string_view(driver) == "x11")
             error += "cannot reach the X display '" + std::string(SDL_getenv("DISPLAY")) + "'";
@@ -53,7 +65,7 @@ bool startvideo(std::string& error) {
 
 // The frame (title bar, borders) is known only once a window manager has framed the window, so
 // the window opens at scale 1 and grows when it has.
-SDL_Window* makewindow(int scale, bool fullscreen, std::string& error) {
+SDL_Window* makewindow(const windowsettings& s, std::string& reduced, std::string& error) {
     SDL_Window* window =
         SDL_CreateWindow("pixelwall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenwidth,
                          screenheight, SDL_WINDOW_RESIZABLE);
@@ -77,19 +89,27 @@ SDL_Window* makewindow(int scale, bool fullscreen, std::string& error) {
     }
     const int framew = left + right, frameh = top + bottom;
     const int fits = largestscale(area.w, area.h, framew, frameh);
-    int k = scale == 0 ? fits : scale;
+    int k = s.scale == 0 ? fits : s.scale;
     if (k > fits) {
         std::fprintf(stderr,
-                     "pixelwall: --scale %d does not fit the desktop (%dx%d with the window's "
+                     "pixelwall: %s %d does not fit the desktop (%dx%d with the window's "
                      "frame): using %d\n",
-                     k, area.w, area.h, fits);
+                     s.scalefrom.c_str(), k, area.w, area.h, fits);
         k = fits;
     }
     const int w = screenwidth * k, h = screenheight * k;
     SDL_SetWindowSize(window, w, h);
     SDL_SetWindowPosition(window, area.x + left + std::max(0, (area.w - w - framew) / 2),
                           area.y + top + std::max(0, (area.h - h - frameh) / 2));
-    if (fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    reduced.clear();
+    if (s.fullscreen) {
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else if (int shownw = 0, shownh = 0; s.scale > 0) {
+        SDL_GetWindowSize(window, &shownw, &shownh);
+        if (shownw < screenwidth * s.scale)
+            reduced = "scale " + std::to_string(s.scale) + " does not fit: using " +
+                      std::to_string(shownw / screenwidth);
+    }
     return window;
 }
 

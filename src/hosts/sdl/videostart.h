@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "hosts/sdl/windowhost.h"
+
 namespace pw {
 
 // SDL's video on a display a player can see, set up for the window's surface and the run's
@@ -11,8 +13,9 @@ namespace pw {
 bool startvideo(std::string& error);
 
 // The game's window at the largest whole scale whose frame fits the desktop's usable area, or
-// at scale (reduced, with one line on standard error, when it does not fit); nullptr and the
-// reason when SDL cannot make it.
-SDL_Window* makewindow(int scale, bool fullscreen, std::string& error);
+// at the settings' scale: reduced, with one line on standard error naming where it was given,
+// when it does not fit, and what the player is told of it in reduced (else empty). Nullptr and
+// the reason when SDL cannot make it.
+SDL_Window* makewindow(const windowsettings& s, std::string& reduced, std::string& error);
 
 } // namespace pw

@@ -6,23 +6,20 @@
 #include <cstdio>
 #include <string_view>
 
-#include "hosts/common/noticetarget.h"
 #include "hosts/common/notices.h"
-#include "hosts/common/pacer.h"
-#include "hosts/common/presenter.h"
 #include "hosts/endrun.h"
 #include "hosts/sdl/appid.h"
-#include "hosts/sdl/displaylost.h"
 #include "hosts/sdl/gamepads.h"
 #include "hosts/sdl/keyrouter.h"
-#include "hosts/sdl/quietstderr.h"
+#include "hosts/sdl/pausing.h"
 #include "hosts/sdl/sdlkeys.h"
 #include "hosts/sdl/videostart.h"
-#include "hosts/sdl/waylandtarget.h"
-#include "hosts/sdl/windowtarget.h"
+#include "hosts/sdl/windowchange.h"
+#include "hosts/sdl/windowpicture.h"
+#include "hosts/sdl/windowsound.h"
+#include "hosts/sdl/windowtime.h"
 #include "hosts/sdl/windowtitle.h"
 #include "hosts/sdl/xdisplay.h"
-#include "hosts/sound/opensound.h"
 
 namespace pw {
 
@@ -31,7 +28,7 @@ namespace {
 class windowhost final : public gamehost {
   public:
     windowhost(const windowsettings& s, keyboard& k)
-        : settings(s), clock(s.fps), keys(k), title(s.keymap) {}
+        : settings(s), time(s.fps), picture(s.scaling, s.notices), keys(k), title(s.keymap) {}
     ~windowhost() override;
     bool open(std::string& error);
 
@@ -42,40 +39,26 @@ class windowhost final : public gamehost {
     const screen* presented() const override { return pausedone ? pauseimage.get() : nullptr; }
 
   private:
-    enum class pausestate { none, asked, waiting };
-
     void onevent(const SDL_Event& e);
-    void onkey(const SDL_KeyboardEvent& k);
+    void act(windowkey k);
     void readevents();
     void waitwhilepaused();
     void settitle();
-    void takesurface();
-    void present(const screen& scr);
-    void waitforgametime(speaker& spk);
     void tell(std::string text);
-    void showcaps();
-    void shownotices();
     void readnews();
     void onpad(const gamepads::meaning& m);
 
     windowsettings settings;
-    gameclock clock;
-    pacer pace;
+    windowtime time;
     SDL_Window* window = nullptr;
-    std::unique_ptr<windowtarget> surface; // the window's surface, or Wayland's buffers
-    bool surfacestale = true;
-    presenter picture;
-    noticeboard notices;
-    noticetarget noticed{notices, picture}; // the picture's way to the surface, notices laid on
-    bool noticechanged = false;
-    bool capswas = false; // Caps Lock as last told
+    windowpicture picture;
     std::unique_ptr<screen> pauseimage;
     bool pausedone = false;
     std::unique_ptr<sounddevice> audio;
     std::unique_ptr<gamepads> pads;
     keyrouter keys;
     windowtitle title;
-    pausestate pause = pausestate::none;
+    pausing pause;
     bool isclosed = false;
     bool fullscreen = false;
 };
@@ -83,7 +66,7 @@ class windowhost final : public gamehost {
 windowhost::~windowhost() {
     audio.reset();
     pads.reset();
-    surface.reset();
+    picture.close();
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();
 }
@@ -94,117 +77,37 @@ bool windowhost::open(std::string& error) {
     keys.start(settings.keymap);
     if (!settings.shotkey.empty()) keys.secondshot(keyofname(settings.shotkey));
     fullscreen = settings.fullscreen;
-    window = makewindow(settings.scale, fullscreen, error);
+    std::string reduced;
+    window = makewindow(settings, reduced, error);
     if (!window) return false;
-    if (int w = 0, h = 0; settings.scale > 0 && !fullscreen) {
-        SDL_GetWindowSize(window, &w, &h);
-        if (w < screenwidth * settings.scale)
-            tell("scale " + std::to_string(settings.scale) + " does not fit: using " +
-                 std::to_string(w / screenwidth));
-    }
+    if (!reduced.empty()) tell(reduced);
     if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") watchxdisplay();
-    surface = openwindowtarget(window, error);
-    if (!surface) return false;
-    takesurface();
-    if (surfacestale) {
-        error = SDL_GetError();
-        return false;
-    }
-    if (settings.pads) {
-        pads = std::make_unique<gamepads>(settings.padmap);
-        if (!pads->start()) {
-            std::fprintf(stderr, "pixelwall: no game controllers: %s\n", SDL_GetError());
-            pads.reset();
-        }
-    }
+    if (!picture.open(window, error)) return false;
+    if (settings.pads) pads = startgamepads(settings.padmap);
     SDL_StartTextInput();
-    showcaps();
+    picture.capslock(keys.capslock(), SDL_GetTicks64());
     settitle();
     if (settings.keepimage) pauseimage = std::make_unique<screen>();
 
-    if (!settings.mute) {
-        std::string why;
-        {
-            quietstderr quiet;
-            audio = opensound(settings.volume, why);
-        }
-        if (!audio) std::fprintf(stderr, "pixelwall: no sound: %s\n", why.c_str());
-    }
-    // The game's time starts now, not when the host was made: opening took a while.
-    pace.resume(0);
+    if (!settings.mute) audio = openwindowsound(settings.volume);
+    time.start();
     return true;
 }
 
 void windowhost::settitle() {
-    const windowtitle::state s{pause != pausestate::none, keys.capslock(), !keys.accepts(),
+    const windowtitle::state s{pause.paused(), keys.capslock(), !keys.accepts(),
                                pads ? pads->name() : std::string_view()};
     if (const char* t = title.update(SDL_GetTicks64(), s)) SDL_SetWindowTitle(window, t);
-}
-
-// The window's surface again, and on it the picture shown, whole: nothing of the old surface
-// can be trusted. Stays stale while the window has no surface.
-void windowhost::takesurface() {
-    surfacestale = !surface->take(window);
-    if (surfacestale) return;
-    picture.place(fit(settings.scaling, surface->width(), surface->height()), surface->format());
-    noticed.over(surface.get(), surface->format());
-    noticechanged = false;
-    picture.present(picture.shown(), noticed);
-}
-
-void windowhost::present(const screen& scr) {
-    if (surfacestale) takesurface();
-    if (surfacestale) return;
-    // What the notices say changed: the whole picture again, the old box gone with it, and
-    // the new one laid on.
-    if (noticechanged) {
-        const placement p = picture.placed();
-        picture.place(p, surface->format());
-        noticechanged = false;
-    }
-    picture.present(scr, noticed);
-}
-
-// While paused no frame is presented: the notices are shown on their own.
-void windowhost::shownotices() {
-    if (noticechanged && !surfacestale) present(picture.shown());
 }
 
 // Said in the title and over the picture for a few seconds.
 void windowhost::tell(std::string text) {
     title.say(text, SDL_GetTicks64() + noticeboard::sayfor_ms);
-    if (!settings.notices) return;
-    notices.say(std::move(text), SDL_GetTicks64());
-    noticechanged = true;
-}
-
-// Caps Lock turned on: said over the picture for a few seconds (the title says it while it is
-// on), and taken back as soon as it is off.
-void windowhost::showcaps() {
-    static constexpr std::string_view caps = "Caps Lock is on: the game reads lower-case keys";
-    const bool on = keys.capslock();
-    if (on == capswas) return;
-    capswas = on;
-    if (!settings.notices) return;
-    if (on)
-        notices.say(std::string(caps), SDL_GetTicks64());
-    else if (!notices.unsay(caps))
-        return;
-    noticechanged = true;
+    picture.say(std::move(text), SDL_GetTicks64());
 }
 
 void windowhost::readnews() {
-    if (!audio) return;
-    switch (audio->takenews()) {
-    case sounddevice::news::lost:
-        tell("sound lost: trying again");
-        break;
-    case sounddevice::news::back:
-        tell("sound is back");
-        break;
-    case sounddevice::news::none:
-        break;
-    }
+    if (const char* news = audio ? newsnotice(audio->takenews()) : nullptr) tell(news);
 }
 
 // A game controller's button: a key for the game, or the window's own as on the keyboard.
@@ -212,31 +115,29 @@ void windowhost::onpad(const gamepads::meaning& m) {
     if (m.plugged)
         tell(pads->name().empty() ? "game controller unplugged"
                                   : "game controller: " + pads->name());
-    if (m.pause) {
-        pause = pause == pausestate::waiting ? pausestate::none : pausestate::asked;
-    } else if (m.press && pause == pausestate::waiting) {
-        // The button that ends a pause only ends it, as a key does.
-        pause = pausestate::none;
-    } else if (m.code >= 0) {
+    if (m.pause)
+        act(windowkey::pause);
+    else if (m.press && pause.waiting()) // ends the pause, and only that, as a key does
+        act(windowkey::resume);
+    else if (m.code >= 0)
         keys.press(static_cast<uint8_t>(m.code));
-    }
 }
 
-void windowhost::onkey(const SDL_KeyboardEvent& k) {
-    switch (keys.keydown(k, pause == pausestate::waiting)) {
+void windowhost::act(windowkey k) {
+    switch (k) {
     case windowkey::fullscreen:
         fullscreen = !fullscreen;
         SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        surfacestale = true;
+        picture.stale();
         break;
     case windowkey::screenshot:
         if (settings.savescreen) tell(settings.savescreen(picture.shown()));
         break;
     case windowkey::pause:
-        pause = pause == pausestate::waiting ? pausestate::none : pausestate::asked;
+        pause.toggle();
         break;
     case windowkey::resume:
-        pause = pausestate::none;
+        pause.resume();
         break;
     case windowkey::endreplay:
         isclosed = true;
@@ -255,39 +156,26 @@ void windowhost::onevent(const SDL_Event& e) {
         }
     }
     switch (e.type) {
-    case SDL_QUIT:
-        // SDL's Wayland driver posts a quit when the compositor's connection breaks: that is
-        // no player closing the window.
-        if (waylandlost(window)) enddisplaylost("the Wayland compositor");
-        isclosed = true;
-        break;
-    case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            if (waylandlost(window)) enddisplaylost("the Wayland compositor");
-            isclosed = true;
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-        case SDL_WINDOWEVENT_MINIMIZED:
-            if (settings.autopause && pause == pausestate::none) pause = pausestate::asked;
-            break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_RESTORED:
-            surfacestale = true;
-            break;
-        default:
-            break;
-        }
-        break;
     case SDL_KEYDOWN:
-        onkey(e.key);
-        break;
+        act(keys.keydown(e.key, pause.waiting()));
+        return;
     case SDL_TEXTINPUT:
         keys.text(e.text.text);
-        break;
+        return;
     default:
+        break;
+    }
+    switch (windowchangeof(e, window)) {
+    case windowchange::closed:
+        isclosed = true;
+        break;
+    case windowchange::focuslost:
+        if (settings.autopause) pause.ask();
+        break;
+    case windowchange::repaint:
+        picture.stale();
+        break;
+    case windowchange::none:
         break;
     }
 }
@@ -295,11 +183,11 @@ void windowhost::onevent(const SDL_Event& e) {
 void windowhost::readevents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) onevent(e);
-    if (surface && !surfacestale) surface->catchup();
+    picture.catchup();
     readnews();
-    showcaps();
     const uint64_t now = SDL_GetTicks64();
-    if (notices.expire(now)) noticechanged = true;
+    picture.capslock(keys.capslock(), now);
+    picture.expire(now);
     // Back held: the game's own quit, as its key.
     if (pads && pads->quitheld(now)) keys.press('q');
     settitle();
@@ -309,25 +197,17 @@ void windowhost::readevents() {
 // into silence, and the window is still redrawn when it is uncovered or resized. On X not in
 // SDL's own wait (see waitforxinput).
 void windowhost::waitwhilepaused() {
-    if (pause == pausestate::none) return;
-    pause = pausestate::waiting;
-    if (settings.notices) {
-        notices.hold("paused: press a key to go on");
-        noticechanged = true;
-    }
+    if (!pause.begin()) return;
+    picture.hold("paused: press a key to go on");
     settitle();
-    while (pause == pausestate::waiting && !isclosed && stopsignal == 0) {
-        shownotices();
+    while (pause.waiting() && !isclosed && stopsignal == 0) {
+        picture.keepshown();
         SDL_Event e;
         if (!waitforxinput(window, 100) && SDL_WaitEventTimeout(&e, 100)) onevent(e);
         readevents();
-        if (surfacestale) takesurface();
     }
-    if (settings.notices) {
-        notices.release();
-        noticechanged = true;
-    }
-    pace.resume(clock.ns());
+    picture.release();
+    time.resume();
     settitle();
 }
 
@@ -337,35 +217,21 @@ void windowhost::pollevents(bool accept) {
     waitwhilepaused();
 }
 
-// The sound up to the new game time, then the wait until the real clock reaches it; events
-// made during the next stretch of play carry that time.
-void windowhost::waitforgametime(speaker& spk) {
-    const uint64_t t = clock.ns();
-    if (audio) audio->play(spk, t / 1000);
-    spk.drain();
-    // Once the window is closed or a stop signal came, the run only finishes its frame: no
-    // reason to wait.
-    if (!isclosed && stopsignal == 0) pace.waituntil(t);
-    spk.settime(t / 1000);
-}
-
 void windowhost::framedelay(const screen& scr, speaker& spk) {
-    if (!isclosed) present(scr);
+    if (!isclosed) picture.present(scr);
     if (pauseimage) {
         pauseimage->pixels() = scr.pixels();
         pausedone = true;
     }
-    clock.frame();
-    waitforgametime(spk);
+    time.frame(spk, audio.get(), isclosed || stopsignal != 0);
 }
 
 // The PC's keyboard kept filling its buffer during the win sweep's busy delays: the keys
 // typed then are read after the sweep, as any others.
 void windowhost::sweepdelay(const screen& scr, speaker& spk) {
     readevents();
-    if (!isclosed) present(scr);
-    clock.sweepstep();
-    waitforgametime(spk);
+    if (!isclosed) picture.present(scr);
+    time.sweepstep(spk, audio.get(), isclosed || stopsignal != 0);
 }
 
 } // namespace
