@@ -38,6 +38,7 @@ std::unique_ptr<pw::gamehost> makewindow(const pw::options& opt, pw::keyboard& k
 #ifdef PIXELWALL_HAVE_WINDOW
     pw::windowsettings w;
     w.scale = opt.scale;
+    w.scalefrom = opt.scalefrom;
     w.fullscreen = opt.fullscreen;
     w.scaling = opt.scaling;
     w.fps = opt.fps;

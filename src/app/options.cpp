@@ -262,6 +262,7 @@ std::string applysetting(options& o, std::string_view name, std::string_view val
                 return std::string(name) + " is yes or no, not " + quoted(value);
             const std::string error = d.apply(o, name, isswitch && value == "yes" ? "" : value);
             if (error.empty() && d.apply == setmap) o.mapfrom = where;
+            if (error.empty() && d.name == "--scale") o.scalefrom = where + ": scale";
             return error;
         }
     return "no setting is called " + quoted(name);

@@ -26,6 +26,7 @@ struct options {
     std::string replay;            // demo to play back instead of seed and keys
     bool force = false;            // --record may replace an existing file
     int scale = 0;                 // window pixels per screen pixel; 0: the largest that fits
+    std::string scalefrom = "--scale"; // where the scale was given, to name when it does not fit
     bool fullscreen = false;
     enum scaling scaling = scaling::sharp;
     int fps = gameclock::defaultfps; // frames per second, also the game's clock in a headless run

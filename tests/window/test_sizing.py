@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: MIT
 """The window opens at the largest whole scale at which it fits the desktop's usable area with
-its frame (title bar, borders); a --scale that cannot fit is reduced, with one line saying so;
-and the window can still be resized."""
+its frame (title bar, borders); a --scale that cannot fit is reduced, with one line saying so
+and naming where it was given (the option, or the settings file's line); and the window can
+still be resized."""
 import os
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
@@ -11,23 +13,29 @@ from pixelwalltest.display import Xvfb  # noqa: E402
 from pixelwalltest.run import check, play  # noqa: E402
 
 binary = sys.argv[1]
+folder = tempfile.TemporaryDirectory()
+settings = os.path.join(folder.name, "pixelwall.conf")
+with open(settings, "w") as f:
+    f.write("# too large for the screen\nscale = 2\n")
 
-# screen, a bottom panel's height, options, the scale expected, whether it was reduced
+# screen, a bottom panel's height, options, the scale expected, what the one line says when
+# the scale was reduced (None: nothing is said)
 cases = [
-    ((1400, 1100), 0, [], 2, False),
-    ((1400, 980), 0, [], 1, False),        # 960 rows fit, but not with the title bar
-    ((1400, 1100), 120, [], 1, False),     # the panel leaves 980
-    ((1400, 980), 0, ["--scale", "2"], 1, True),
-    ((1920, 1080), 40, ["--scale", "3"], 2, True),
-    ((2560, 1440), 0, [], 2, False),
-    ((2560, 1440), 0, ["--scale", "1"], 1, False),
+    ((1400, 1100), 0, [], 2, None),
+    ((1400, 980), 0, [], 1, None),        # 960 rows fit, but not with the title bar
+    ((1400, 1100), 120, [], 1, None),     # the panel leaves 980
+    ((1400, 980), 0, ["--scale", "2"], 1, "--scale 2 does not fit"),
+    ((1920, 1080), 40, ["--scale", "3"], 2, "--scale 3 does not fit"),
+    ((1400, 980), 0, ["--config", settings], 1, f"{settings}:2: scale 2 does not fit"),
+    ((2560, 1440), 0, [], 2, None),
+    ((2560, 1440), 0, ["--scale", "1"], 1, None),
 ]
 
 for screen, panel, args, scale, reduced in cases:
     with Xvfb(*screen, wm=True) as x:
         keep = x.panel(panel) if panel else None
-        with play(x, binary, "--seed", "1", "--mute", "--no-config", *args,
-                  stderr=True) as game:
+        config = [] if "--config" in args else ["--no-config"]
+        with play(x, binary, "--seed", "1", "--mute", *config, *args, stderr=True) as game:
             w = game.window
             time.sleep(0.5)
             left, top, width, height = x.geometry(w)
@@ -50,8 +58,8 @@ for screen, panel, args, scale, reduced in cases:
             check(game.proc.returncode == 0, f"{name}: the run did not end well")
         lines = err.splitlines()
         if reduced:
-            check(len(lines) == 1 and f"using {scale}" in lines[0] and args[1] in lines[0],
-                  f"{name}: said {lines}")
+            check(len(lines) == 1 and lines[0].startswith(f"pixelwall: {reduced} the desktop")
+                  and lines[0].endswith(f"using {scale}"), f"{name}: said {lines}")
         else:
             check(lines == [], f"{name}: said {lines}")
         print(f"ok: {name}: scale {scale}, frame {fl},{fr},{ft},{fb} in {aw}x{ah}")
