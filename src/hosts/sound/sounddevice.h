@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstddef>
@@ -36,16 +36,15 @@ class sounddevice {
     explicit sounddevice(int volume)
         : synth(std::make_unique<tonerenderer>(samplerate, margin_us, volume)) {}
 
-    // The device's thread: the next n samples. The first call puts the thread at a real-time
-    // priority where the system allows it, as the sound server's own threads are: on a busy
-    // machine a late wake-up of this thread is the one gap the device can still make. Where it
-    // is not allowed nothing changes.
+    // The device's thread: the next n samples. The first call raises the thread's priority
+    // to the sound server's own (nice -11) where the system allows it: on a busy machine a
+    // late wake-up of this thread is the one gap the device can still make. Not a real-time
+    // priority: on a virtual machine that made each of its wake-ups cost twice as much again.
+    // Where it is not allowed nothing changes.
     void pull(int16_t* out, std::size_t n) {
         if (!prioritised) {
             prioritised = true;
-            sched_param p{};
-            p.sched_priority = 5;
-            pthread_setschedparam(pthread_self(), SCHED_RR, &p);
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -11);
         }
         synth->render(out, n);
     }
