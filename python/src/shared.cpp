@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "app/outputfile.h"
-#include "app/screenshot.h"
+#include "app/pngwrite.h"
 #include "pygame.h"
 #include "session.h"
 

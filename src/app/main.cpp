@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/options.h"
-#include "app/picturesave.h"
 #include "app/run.h"
 #include "app/settings.h"
+#include "app/shotsave.h"
 #include "app/standardstreams.h"
 #include "hosts/common/quoted.h"
 #include "hosts/headless/headless.h"
@@ -25,7 +25,7 @@ namespace {
 // PrintScreen in the window: the PNG is written here, where the file formats live.
 std::string savescreen(const pw::screen& scr) {
     std::string error;
-    const std::string path = pw::savepicture(scr, pw::picturesfolder(), error);
+    const std::string path = pw::saveshot(scr, pw::picturesfolder(), error);
     if (path.empty()) {
         std::fprintf(stderr, "pixelwall: screenshot not saved: %s\n", error.c_str());
         return "screenshot not saved: " + error;

@@ -34,7 +34,6 @@ class outputfile {
     bool open(const std::string& path, bool replace, std::string& why);
     bool isopen() const { return file != nullptr; }
     std::FILE* stream() const { return file; }
-    const std::string& path() const { return target.path; }
     // After a refused open: the name was an existing file that may not be replaced.
     bool existed() const { return foundexisting; }
     // Its reader went away (a closed pipe) or a stop signal cut a write into a pipe: the run

@@ -9,7 +9,7 @@
 #include "app/demorecorder.h"
 #include "app/gameinplay.h"
 #include "app/outputfile.h"
-#include "app/screenshot.h"
+#include "app/pngwrite.h"
 #include "app/stopsignals.h"
 #include "app/trace.h"
 #include "hosts/endrun.h"

@@ -7,14 +7,13 @@ frame was played, so there is no demo to keep)."""
 import os
 import signal
 import socket
-import subprocess
 import sys
 import tempfile
 import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
-from pixelwalltest.run import check  # noqa: E402
+from pixelwalltest.run import check, play  # noqa: E402
 
 binary = sys.argv[1]
 folder = "/tmp/.X11-unix"
@@ -56,28 +55,18 @@ try:
         with tempfile.TemporaryDirectory() as out:
             env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY",)}
             env.update(DISPLAY=f":{number}", SDL_AUDIODRIVER="dummy", XDG_CONFIG_HOME=out)
-            p = subprocess.Popen([binary, "--no-config", "--frames", "120", "--record",
-                                  os.path.join(out, "r.demo")], env=env,
-                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.PIPE, text=True,
-                                 # as from a terminal, whatever this test was started from
-                                 preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
-            # The demo's temporary file shows that the run is past its files and opening the
-            # window, where it waits on the display.
-            deadline = time.monotonic() + 10
-            while not os.listdir(out) and time.monotonic() < deadline:
-                time.sleep(0.01)
-            time.sleep(1.0)
-            check(p.poll() is None, f"{sig.name}: the run ended before the stop: {p.returncode}")
-            sent = time.monotonic()
-            p.send_signal(sig)
-            try:
-                status = p.wait(10)
-            except subprocess.TimeoutExpired:
-                p.kill()
-                check(False, f"{sig.name}: still running 10 s later, on a display that never answers")
-            took = time.monotonic() - sent
-            err = p.stderr.read()
+            with play(None, binary, "--no-config", "--frames", "120", "--record",
+                      os.path.join(out, "r.demo"), env=env, window=False, stderr=True,
+                      terminal=True) as game:
+                # The demo's temporary file shows that the run is past its files and opening the
+                # window, where it waits on the display.
+                deadline = time.monotonic() + 10
+                while not os.listdir(out) and time.monotonic() < deadline:
+                    time.sleep(0.01)
+                time.sleep(1.0)
+                check(game.proc.poll() is None,
+                      f"{sig.name}: the run ended before the stop: {game.proc.returncode}")
+                status, took, err = game.ending(f"{sig.name} on a display that never answers", sig)
             check(status == 128 + sig, f"{sig.name}: status {status}: {err}")
             check(took < 1.5, f"{sig.name}: the run took {took:.2f} s to end")
             left = os.listdir(out)

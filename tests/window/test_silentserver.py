@@ -18,7 +18,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
 from pixelwalltest.display import Xvfb  # noqa: E402
 from pixelwalltest.pulse import PulseAudio  # noqa: E402
-from pixelwalltest.run import check  # noqa: E402
+from pixelwalltest.run import check, play  # noqa: E402
 
 binary = sys.argv[1]
 
@@ -32,16 +32,15 @@ drivers = [
 ]
 
 
-def start(x, folder, sock, driver, frames):
+def start(x, folder, sock, driver, frames, window):
     env = x.env(PULSE_SERVER=f"unix:{sock}")
     if driver is None:
         del env["SDL_AUDIODRIVER"]
     else:
         env["SDL_AUDIODRIVER"] = driver
-    return subprocess.Popen([binary, "--no-config", "--seed", "4", "--frames", str(frames),
-                             "--keys", "1:l", "--record", os.path.join(folder, "r.demo")],
-                            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE, text=True)
+    return play(x, binary, "--no-config", "--seed", "4", "--frames", str(frames), "--keys", "1:l",
+                "--record", os.path.join(folder, "r.demo"), env=env, window=window,
+                windowwait=20, stderr=True)
 
 
 def demoplaced(how, folder):
@@ -72,19 +71,11 @@ with tempfile.TemporaryDirectory() as tmp, Xvfb() as x:
             name = f"SDL_AUDIODRIVER={driver or '(unset)'}"
             # The stop while the window waits for its sound (the window is up by then).
             with tempfile.TemporaryDirectory(dir=tmp) as folder:
-                p = start(x, folder, sock, driver, 600)
-                x.findwindow(20, proc=p)
-                time.sleep(0.5)
-                check(p.poll() is None, f"{name}: the run ended before the stop: {p.returncode}")
-                sent = time.monotonic()
-                p.send_signal(signal.SIGTERM)
-                try:
-                    status = p.wait(10)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    check(False, f"{name}: still running 10 s after SIGTERM")
-                took = time.monotonic() - sent
-                err = p.stderr.read()
+                with start(x, folder, sock, driver, 600, window=True) as game:
+                    time.sleep(0.5)
+                    check(game.proc.poll() is None,
+                          f"{name}: the run ended before the stop: {game.proc.returncode}")
+                    status, took, err = game.ending(name, signal.SIGTERM)
                 check(status == 143, f"{name}: status {status} after SIGTERM: {err}")
                 check(took < 1.0, f"{name}: SIGTERM took {took:.2f} s to end the run")
                 demoplaced(f"{name}, SIGTERM", folder)
@@ -93,15 +84,11 @@ with tempfile.TemporaryDirectory() as tmp, Xvfb() as x:
             # Left alone: a second of play, after a wait that has an end.
             with tempfile.TemporaryDirectory(dir=tmp) as folder:
                 began = time.monotonic()
-                p = start(x, folder, sock, driver, 60)
-                try:
-                    _, err = p.communicate(timeout=30)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    check(False, f"{name}: a second of play still runs 30 s later")
+                with start(x, folder, sock, driver, 60, window=False) as game:
+                    status, _, err = game.ending(f"{name}: a second of play", timeout=30)
                 took = time.monotonic() - began
                 lines = err.splitlines()
-                check(p.returncode == 0, f"{name}: status {p.returncode}: {lines}")
+                check(status == 0, f"{name}: status {status}: {lines}")
                 check(len(lines) == 1 and lines[0].startswith(alone), f"{name}: said {lines}")
                 check(took < 1 + 5 + 3, f"{name}: a second of play took {took:.1f} s")
                 demoplaced(f"{name}, alone", folder)
@@ -120,28 +107,19 @@ with tempfile.TemporaryDirectory() as tmp, Xvfb() as x:
             env["SDL_AUDIODRIVER"] = "alsa"
             out = os.path.join(folder, "out")
             os.mkdir(out)
-            p = subprocess.Popen([binary, "--no-config", "--seed", "4", "--frames", "120", "--keys",
-                                  "1:l 20:k 50:k", "--record", os.path.join(out, "r.demo")],
-                                 env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.PIPE, text=True)
-            x.findwindow(20, proc=p)
-            time.sleep(1.0)
-            server.daemon.send_signal(signal.SIGSTOP)
-            try:
-                sent = time.monotonic()
-                if ending == "SIGTERM":
-                    time.sleep(0.3)
-                    sent = time.monotonic()
-                    p.send_signal(signal.SIGTERM)
+            with play(x, binary, "--no-config", "--seed", "4", "--frames", "120", "--keys",
+                      "1:l 20:k 50:k", "--record", os.path.join(out, "r.demo"), env=env,
+                      windowwait=20, stderr=True) as game:
+                time.sleep(1.0)
+                server.daemon.send_signal(signal.SIGSTOP)
                 try:
-                    status = p.wait(15)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    check(False, f"{name}: still running 15 s later")
-                took = time.monotonic() - sent
-            finally:
-                server.daemon.send_signal(signal.SIGCONT)
-            err = p.stderr.read()
+                    sig = None
+                    if ending == "SIGTERM":
+                        time.sleep(0.3)
+                        sig = signal.SIGTERM
+                    status, took, err = game.ending(name, sig, timeout=15)
+                finally:
+                    server.daemon.send_signal(signal.SIGCONT)
             want = 0 if ending == "frames" else 143
             check(status == want, f"{name}: status {status}: {err}")
             # The rest of the game (at most a second), then a second for the close, then the cut.

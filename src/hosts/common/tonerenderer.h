@@ -56,8 +56,6 @@ class tonerenderer {
     };
     figures stats() const;
 
-    int samplerate() const { return rate; }
-    uint32_t margin() const { return marginus; }
 
   private:
     double gametime(double pos) const { return g0 + (pos - d0) * usps * speed; }

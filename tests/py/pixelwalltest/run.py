@@ -3,13 +3,16 @@
 what every test needs around it: a verdict (check), a folder of its own (tempfolder) and the end
 of the processes it started (stop)."""
 import atexit
+import collections
 import contextlib
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 from pixelwalltest.picture import readpng
 
@@ -40,6 +43,11 @@ def stop(p):
         p.wait()
 
 
+# How a run ended: its exit status, the seconds it took from the signal (or from the call) and
+# what it wrote to standard error (None unless play() caught it).
+Ending = collections.namedtuple("Ending", "status took err")
+
+
 class Game:
     """A game started by play(): its process, its window and its trace."""
 
@@ -57,6 +65,24 @@ class Game:
         """The exit status, once the run has ended."""
         return self.proc.wait(timeout)
 
+    def ending(self, how, sig=None, timeout=10):
+        """Sends the run the signal sig (with None, nothing: it is to end by itself) and waits
+        for it to end, for an Ending. A run still going timeout seconds later is killed, and the
+        test fails, named by how."""
+        sent = time.monotonic()
+        if sig is not None:
+            self.proc.send_signal(sig)
+        try:
+            status = self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+            after = f"after {sig.name}" if sig is not None else "later"
+            check(False, f"{how}: still running {timeout} s {after}")
+        took = time.monotonic() - sent
+        err = self.proc.stderr.read() if self.proc.stderr else None
+        return Ending(status, took, err)
+
     def frames(self):
         """The trace's lines, one a frame."""
         with open(self.trace) as f:
@@ -72,24 +98,33 @@ class Game:
 
 
 @contextlib.contextmanager
-def play(x, binary, *args, env=None, trace=False, window=True, stderr=False):
+def play(x, binary, *args, env=None, trace=False, window=True, windowwait=10, stderr=False,
+         terminal=False):
     """Runs the game with these options in the X server x (an Xvfb) for the length of a
-    with-block, and gives the Game once its window is ready (with window=False, at once).
-    env is the whole environment (x.env() unless given); trace=True traces the run into a
-    folder of the test's, for Game.frames(); stderr=True catches standard error, as text in
-    Game.proc.stderr. A run still going when the block ends is stopped."""
+    with-block, and gives the Game once its window is ready (waiting up to windowwait seconds;
+    with window=False, at once). env is the whole environment (x.env() unless given; given, x
+    may be None for a display of the test's own that has no window to find); trace=True traces
+    the run into a folder of the test's, for Game.frames(); stderr=True catches standard error,
+    as text in Game.proc.stderr; terminal=True starts it with SIGINT at its default, as from a
+    terminal, even where this test was started with SIGINT ignored. A run still going when the
+    block ends is stopped."""
     command = [binary, *args]
     path = None
     if trace:
         path = os.path.join(tempfolder(), "trace.jsonl")
         command += ["--trace", path]
+    interruptible = None
+    if terminal:
+        def interruptible():
+            signal.signal(signal.SIGINT, signal.SIG_DFL)
     proc = subprocess.Popen(command, env=x.env() if env is None else env,
                             stdin=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE if stderr else None, text=True)
+                            stderr=subprocess.PIPE if stderr else None, text=True,
+                            preexec_fn=interruptible)
     game = Game(x, proc, path)
     try:
         if window:
-            game.window = x.findwindow(proc=proc)
+            game.window = x.findwindow(windowwait, proc=proc)
         yield game
     finally:
         stop(proc)

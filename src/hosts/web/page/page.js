@@ -432,7 +432,6 @@
       const t = Module.UTF8ToString(Module._pw_traceline());
       return t ? JSON.parse(t) : null;
     },
-    // The canvas's own pixels at one sample per screen pixel, as 0xRRGGBB.
     // The canvas's own pixels, one sample per screen pixel, as bytes R, G, B in base 64; and
     // whether every canvas pixel of a screen pixel's square has its colour.
     canvas: () => {

@@ -15,8 +15,8 @@
 #include <set>
 #include <string>
 
-#include "app/picturesave.h"
-#include "app/screenshot.h"
+#include "app/pngwrite.h"
+#include "app/shotsave.h"
 #include "support/slurp.h"
 #include "support/tempdir.h"
 
@@ -113,7 +113,7 @@ TEST_F(Pictures, EveryShotIsANewFileAndNothingIsWrittenOver) {
     std::set<std::string> names;
     std::string error;
     for (int i = 0; i < 3; ++i) {
-        const std::string p = savepicture(*scr, folder, error);
+        const std::string p = saveshot(*scr, folder, error);
         ASSERT_FALSE(p.empty()) << error;
         EXPECT_EQ(p.rfind(folder + "/pixelwall-", 0), 0u) << p;
         EXPECT_TRUE(names.insert(p).second) << p << " twice";
@@ -131,7 +131,7 @@ TEST_F(Pictures, EveryShotIsANewFileAndNothingIsWrittenOver) {
     }
     for (const auto& o : others)
         if (!names.count(o)) std::ofstream(o) << "keep";
-    const std::string p = savepicture(*scr, folder, error);
+    const std::string p = saveshot(*scr, folder, error);
     ASSERT_FALSE(p.empty()) << error;
     EXPECT_EQ(test::slurp(p), test::slurp(reference));
     for (const auto& o : others) {
@@ -139,7 +139,7 @@ TEST_F(Pictures, EveryShotIsANewFileAndNothingIsWrittenOver) {
         EXPECT_EQ(test::slurp(o), "keep") << o;
     }
 
-    EXPECT_TRUE(savepicture(*scr, at("missing"), error).empty());
+    EXPECT_TRUE(saveshot(*scr, at("missing"), error).empty());
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
 }
 
@@ -191,7 +191,7 @@ TEST_F(Pictures, UserDirsIsReadOnlyWhenItIsASmallFile) {
 TEST_F(Pictures, AFailedShotNamesTheFolderAndTheReason) {
     auto scr = std::make_unique<screen>();
     std::string error;
-    EXPECT_TRUE(savepicture(*scr, at("missing"), error).empty());
+    EXPECT_TRUE(saveshot(*scr, at("missing"), error).empty());
     EXPECT_EQ(error, "cannot make a file in '" + at("missing") + "': No such file or directory");
     // A full disk: a tmpfs of the test's own, where mounting is permitted.
     const std::string disk = at("disk");
@@ -205,7 +205,7 @@ TEST_F(Pictures, AFailedShotNamesTheFolderAndTheReason) {
         filler << std::string(64 * 1024, 'f');
     }
     const auto before = std::distance(std::filesystem::directory_iterator(disk), {});
-    EXPECT_TRUE(savepicture(*scr, disk, error).empty());
+    EXPECT_TRUE(saveshot(*scr, disk, error).empty());
     EXPECT_EQ(error.rfind("could not write '" + disk + "/pixelwall-", 0), 0u) << error;
     EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk), {}), before);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/picturesave.h"
+#include "app/shotsave.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,11 +10,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/screenshot.h"
+#include "app/pngwrite.h"
 
 namespace pw {
 
-std::string savepicture(const screen& scr, const std::string& folder, std::string& error) {
+std::string saveshot(const screen& scr, const std::string& folder, std::string& error) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/screenshot.h"
+#include "app/pngwrite.h"
 
 #include <png.h>
 
