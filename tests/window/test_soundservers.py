@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 """The window's sound when the sound server is not there, does not answer, or goes away in the
-middle of a game: the game plays on, silent, says so in one line, and ends as it should."""
+middle of a game (and comes back through one that hangs): the game plays on, silent, says so in
+one line, and ends as it should."""
 import os
 import shutil
 import socket
@@ -79,3 +80,38 @@ with Xvfb() as x:
           f"with the server gone: {lines}")
     check(3.5 < took < 9, f"with the server gone, four seconds of play took {took:.1f} s")
     print(f"ok: the server gone, the game played on for {took:.1f} s and said: {lines[0]}")
+
+    # The server goes away a second in, and for two seconds what answers at its address takes
+    # the connection and never says a word, as a server that hangs while it starts again; then
+    # the real one is back. The try that met the silent one is given up at the next, the game
+    # never waits on either, and the sound comes back.
+    met = []
+    with PulseAudio(os.path.join(tmp, "hanging")) as server:
+        def hangthenreturn():
+            server.stop()
+            if os.path.exists(server.socket):
+                os.unlink(server.socket)
+            hung = socket.socket(socket.AF_UNIX)
+            hung.bind(server.socket)
+            hung.listen(8)
+            time.sleep(2)
+            hung.setblocking(False)
+            try:
+                met.append(hung.accept()[0])
+            except BlockingIOError:
+                pass
+            hung.close()
+            os.unlink(server.socket)
+            server.__enter__()
+
+        status, lines, took = playfor(x, dict(SDL_AUDIODRIVER="pulseaudio", **server.env), 9,
+                                      during=hangthenreturn)
+    check(met, "the game did not try the server while it hung")
+    check(status == 0, f"with a server that hung on its return: status {status}, {lines}")
+    check(len(lines) == 2 and lines[0].startswith("pixelwall: sound stopped: PulseAudio: ") and
+          lines[1] == "pixelwall: sound is back: PulseAudio",
+          f"with a server that hung on its return: {lines}")
+    check(took < 9 + 4, f"with a server that hung on its return, nine seconds of play took "
+          f"{took:.1f} s")
+    print(f"ok: a server that hung on its return held nothing up ({took:.1f} s for 9 s of play), "
+          f"and the sound came back: {lines[1]}")
