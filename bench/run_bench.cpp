@@ -35,7 +35,8 @@ void headlessrun(benchmark::State& state) {
         headlesshost host(false, 60);
         if (rungame(opt, host) != 0) state.SkipWithError("the run failed");
     }
-    state.SetItemsProcessed(static_cast<int64_t>(static_cast<uint64_t>(state.iterations()) * runframes));
+    state.SetItemsProcessed(
+        static_cast<int64_t>(static_cast<uint64_t>(state.iterations()) * runframes));
 }
 BENCHMARK(headlessrun)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -29,8 +29,8 @@ TEST_F(LargeFile, ATraceGoesOnPastTwoGiB) {
     ::close(fd);
     fd = ::open(big.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    const std::vector<std::string> args = {"--headless", "--seed", "7", "--frames", "30", "--keys",
-                                           "1:l 10:k"};
+    const std::vector<std::string> args = {"--headless", "--seed", "7",       "--frames",
+                                           "30",         "--keys", "1:l 10:k"};
     test::launch l;
     l.args = args;
     l.args.insert(l.args.end(), {"--trace", "-"});

@@ -162,7 +162,8 @@ TEST_F(OutputFaults, OneFolderThroughABindMountIsOneFolder) {
 TEST_F(OutputFaults, AClosedStandardDescriptorIsNeverAnOutput) {
     // An emulator (qemu-user) keeps the descriptors and /proc of the process it runs as its
     // own, so what these look at is the emulator's, not the program's.
-    if (!test::emulator().empty()) GTEST_SKIP() << "the emulator answers for the process's descriptors";
+    if (!test::emulator().empty())
+        GTEST_SKIP() << "the emulator answers for the process's descriptors";
     {
         // No end line: the run warns on standard error.
         std::ofstream cut(at("cut.demo"));
@@ -220,7 +221,8 @@ TEST_F(OutputFaults, AClosedStandardDescriptorIsNeverAnOutput) {
 TEST_F(OutputFaults, AnotherProcesssOpenFileIsWrittenAsTheFileItIs) {
     // An emulator (qemu-user) keeps the descriptors and /proc of the process it runs as its
     // own, so what these look at is the emulator's, not the program's.
-    if (!test::emulator().empty()) GTEST_SKIP() << "the emulator answers for the process's descriptors";
+    if (!test::emulator().empty())
+        GTEST_SKIP() << "the emulator answers for the process's descriptors";
     const std::string old(20000, 'o');
     struct held {
         const char* what;

@@ -334,7 +334,8 @@ void runlockstep(uint16_t seed, uint64_t frames, uint32_t keyseed, const std::st
 }
 
 TEST(ReferenceModel, CommandKeysAgreeFrameByFrame) {
-    for (uint16_t seed : {uint16_t{1}, uint16_t{7}, uint16_t{4242}}) runlockstep(seed, 20000, seed * 31u + 5u, "jlkdajlkjlk");
+    for (uint16_t seed : {uint16_t{1}, uint16_t{7}, uint16_t{4242}})
+        runlockstep(seed, 20000, seed * 31u + 5u, "jlkdajlkjlk");
 }
 
 TEST(ReferenceModel, OtherKeysAndScanCodesAgreeFrameByFrame) {

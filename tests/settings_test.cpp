@@ -347,7 +347,8 @@ TEST_F(SettingsFiles, OnlyAFileOfSettingsIsRead) {
 TEST_F(SettingsFiles, TheShellsPipeIsReadAsAFile) {
     // An emulator (qemu-user) keeps the descriptors and /proc of the process it runs as its
     // own, so what these look at is the emulator's, not the program's.
-    if (!test::emulator().empty()) GTEST_SKIP() << "the emulator answers for the process's descriptors";
+    if (!test::emulator().empty())
+        GTEST_SKIP() << "the emulator answers for the process's descriptors";
     struct piped {
         const char* text;
         int status;

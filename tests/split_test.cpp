@@ -38,7 +38,8 @@ TEST(SecondBall, DrainsFromTenAndParksOneMoveOn) {
         scores.push_back(s.f.g.score);
     }
     ASSERT_EQ(shown.size(), 9u);
-    for (std::size_t k = 0; k < 9; ++k) EXPECT_EQ(shown[k], (std::pair{628 - 5 * int(k), 338 - 5 * int(k)})) << k;
+    for (std::size_t k = 0; k < 9; ++k)
+        EXPECT_EQ(shown[k], (std::pair{628 - 5 * int(k), 338 - 5 * int(k)})) << k;
     EXPECT_EQ(scores, (std::vector<unsigned>{9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0}));
     EXPECT_EQ(s.f.g.dopple, 0);
     EXPECT_EQ(s.f.g.splitx, 583);

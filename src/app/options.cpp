@@ -47,8 +47,7 @@ std::string setautopause(options& o, std::string_view name, std::string_view v) 
 
 template <bool options::*field>
 std::string setonoff(options& o, std::string_view name, std::string_view v) {
-    if (v != "on" && v != "off")
-        return std::string(name) + " is on or off, not " + quoted(v);
+    if (v != "on" && v != "off") return std::string(name) + " is on or off, not " + quoted(v);
     o.*field = v == "on";
     return {};
 }

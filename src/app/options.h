@@ -18,14 +18,14 @@ namespace pw {
 struct options {
     std::optional<uint16_t> seed; // default: the low 16 bits of the clock
     bool headless = false;
-    uint64_t frames = 0;           // 0: no limit
-    std::vector<scriptedkey> keys; // from --keys
-    std::string trace;             // JSON Lines, one object per frame
-    std::string screenshot;        // PNG of the screen as last presented
-    std::string record;            // demo to write: the seed, the keys, the last frame
-    std::string replay;            // demo to play back instead of seed and keys
-    bool force = false;            // --record may replace an existing file
-    int scale = 0;                 // window pixels per screen pixel; 0: the largest that fits
+    uint64_t frames = 0;               // 0: no limit
+    std::vector<scriptedkey> keys;     // from --keys
+    std::string trace;                 // JSON Lines, one object per frame
+    std::string screenshot;            // PNG of the screen as last presented
+    std::string record;                // demo to write: the seed, the keys, the last frame
+    std::string replay;                // demo to play back instead of seed and keys
+    bool force = false;                // --record may replace an existing file
+    int scale = 0;                     // window pixels per screen pixel; 0: the largest that fits
     std::string scalefrom = "--scale"; // where the scale was given, to name when it does not fit
     bool fullscreen = false;
     enum scaling scaling = scaling::sharp;

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/common/noticetarget.h"
 #include "hosts/common/notices.h"
+#include "hosts/common/noticetarget.h"
 #include "hosts/common/presenter.h"
 #include "hosts/common/scaler.h"
 
@@ -52,9 +52,11 @@ TEST(notices, laidoverthepictureandgonewithoutatrace) {
     const pixelformat f{};
     // Whole scales, sharp sizes with remainders, full screens with borders, and windows
     // smaller than the screen (cut, the box cut to the window).
+    // clang-format off
     const std::array<std::array<int, 2>, 8> sizes{
         {{640, 480}, {1280, 960}, {1366, 768}, {1920, 1080}, {1000, 700}, {1300, 1000},
          {400, 300}, {641, 481}}};
+    // clang-format on
     for (const auto [w, h] : sizes) {
         for (const scaling s : {scaling::sharp, scaling::integer}) {
             const placement p = fit(s, w, h);

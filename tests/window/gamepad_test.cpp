@@ -3,8 +3,8 @@
 // plugged in once the window is open (as a pad is plugged in mid-game), pressed frame by frame,
 // plays the same game as the same keys typed by a script: the same trace, line for line.
 #include <SDL.h>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -37,8 +37,8 @@ class xserver {
         int fds[2];
         if (pipe(fds) != 0) return;
         const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                              "-nolisten", "tcp", nullptr};
+        const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen", "0",
+                              "1024x768x24", "-nolisten",  "tcp",      nullptr};
         posix_spawn_file_actions_t acts;
         posix_spawn_file_actions_init(&acts);
         posix_spawn_file_actions_addclose(&acts, fds[0]);
@@ -141,7 +141,8 @@ class gamepadtest : public ::testing::Test {
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("SDL_VIDEODRIVER");
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::string name = (std::filesystem::temp_directory_path() / "pixelwall-pad-XXXXXX").string();
+        std::string name =
+            (std::filesystem::temp_directory_path() / "pixelwall-pad-XXXXXX").string();
         ASSERT_NE(mkdtemp(name.data()), nullptr);
         dir = name;
     }
@@ -198,7 +199,8 @@ class gamepadtest : public ::testing::Test {
 TEST(padbuttons, arethenamessdlgivesthebuttons) {
     std::vector<std::string_view> sdl;
     for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
-        sdl.emplace_back(SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(b)));
+        sdl.emplace_back(
+            SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(b)));
     EXPECT_EQ(std::vector<std::string_view>(padbuttons.begin(), padbuttons.end()), sdl);
 }
 
@@ -207,6 +209,7 @@ TEST_F(gamepadtest, padplaysthegameofthesamekeys) {
     // Each default button, the d-pad, and the stick: a push inside the dead zone types nothing,
     // past it the side's key once, held there nothing more, back and over to the other side
     // that side's key.
+    // clang-format off
     const std::multimap<uint64_t, press> presses{
         {20, {B::SDL_CONTROLLER_BUTTON_DPAD_RIGHT}}, {45, {B::SDL_CONTROLLER_BUTTON_A}},
         {70, {B::SDL_CONTROLLER_BUTTON_X}},         {95, {B::SDL_CONTROLLER_BUTTON_DPAD_LEFT}},
@@ -215,6 +218,7 @@ TEST_F(gamepadtest, padplaysthegameofthesamekeys) {
         {180, {-1, 32767}},                         {200, {-1, 0}},
         {215, {-1, -20000}},                        {240, {B::SDL_CONTROLLER_BUTTON_LEFTSHOULDER}},
     };
+    // clang-format on
     const std::string trace = dir + "/pad.jsonl";
     ASSERT_EQ(bypad(base(300, trace), presses), 0);
     const std::string want = bykeys(300, "20:l 45:k 70:d 95:j 120:a 140:k 170:l 215:j");
@@ -228,8 +232,10 @@ TEST_F(gamepadtest, aremappedpadtypesitsownkeys) {
     std::string e;
     ASSERT_TRUE(parsekeymap("a=d,rightshoulder=l,dpleft=k", map, e)) << e;
     const std::multimap<uint64_t, press> presses{
-        {20, {B::SDL_CONTROLLER_BUTTON_RIGHTSHOULDER}}, {50, {B::SDL_CONTROLLER_BUTTON_A}},
-        {80, {B::SDL_CONTROLLER_BUTTON_DPAD_LEFT}},     {100, {B::SDL_CONTROLLER_BUTTON_X}},
+        {20, {B::SDL_CONTROLLER_BUTTON_RIGHTSHOULDER}},
+        {50, {B::SDL_CONTROLLER_BUTTON_A}},
+        {80, {B::SDL_CONTROLLER_BUTTON_DPAD_LEFT}},
+        {100, {B::SDL_CONTROLLER_BUTTON_X}},
         {120, {-1, -32768}},
     };
     const std::string trace = dir + "/pad.jsonl";

@@ -56,7 +56,6 @@ class tonerenderer {
     };
     figures stats() const;
 
-
   private:
     double gametime(double pos) const { return g0 + (pos - d0) * usps * speed; }
     double devicepos(uint64_t us) const {

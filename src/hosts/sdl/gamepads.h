@@ -35,10 +35,10 @@ class gamepads {
 
     // What an event of SDL's means for the window.
     struct meaning {
-        bool mine = false;   // a pad's event, the window's to handle
-        bool press = false;  // a button went down (ends a pause, as a key does)
-        int code = -1;       // a key to type, or -1
-        bool pause = false;  // Start
+        bool mine = false;    // a pad's event, the window's to handle
+        bool press = false;   // a button went down (ends a pause, as a key does)
+        int code = -1;        // a key to type, or -1
+        bool pause = false;   // Start
         bool plugged = false; // a pad came or went: its name changed
     };
     meaning onevent(const SDL_Event& e);

@@ -8,8 +8,8 @@
 #include <wayland-client.h>
 
 #include <array>
-#include <span>
 #include <cstring>
+#include <span>
 #include <string_view>
 #include <vector>
 #endif
@@ -127,7 +127,8 @@ class waylandtarget final : public windowtarget {
                 b.data = static_cast<uint8_t*>(m);
                 b.bytes = bytes;
                 wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<int32_t>(bytes));
-                b.handle = wl_shm_pool_create_buffer(pool, 0, w, h, stride(), WL_SHM_FORMAT_XRGB8888);
+                b.handle =
+                    wl_shm_pool_create_buffer(pool, 0, w, h, stride(), WL_SHM_FORMAT_XRGB8888);
                 wl_shm_pool_destroy(pool);
             }
         }
@@ -142,9 +143,8 @@ class waylandtarget final : public windowtarget {
     }
 
     void listen(buffer& b) {
-        static const wl_buffer_listener released{[](void* self, wl_buffer*) {
-            static_cast<buffer*>(self)->busy = false;
-        }};
+        static const wl_buffer_listener released{
+            [](void* self, wl_buffer*) { static_cast<buffer*>(self)->busy = false; }};
         wl_buffer_add_listener(b.handle, &released, &b);
     }
 
@@ -185,8 +185,9 @@ class waylandtarget final : public windowtarget {
             wl_surface_attach(surface, free->handle, 0, 0);
             for (const rect& r : free->behind) {
                 for (int y = r.y; y < r.y + r.h; ++y) {
-                    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride()) +
-                                           static_cast<std::size_t>(r.x) * 4;
+                    const std::size_t at =
+                        static_cast<std::size_t>(y) * static_cast<std::size_t>(stride()) +
+                        static_cast<std::size_t>(r.x) * 4;
                     std::memcpy(free->data + at, from + at, static_cast<std::size_t>(r.w) * 4);
                 }
                 wl_surface_damage(surface, r.x, r.y, r.w, r.h);

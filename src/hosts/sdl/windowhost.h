@@ -14,7 +14,7 @@
 namespace pw {
 
 struct windowsettings {
-    int scale = 0; // 0: the largest that fits the desktop
+    int scale = 0;                     // 0: the largest that fits the desktop
     std::string scalefrom = "--scale"; // where it was given, named when it does not fit
     bool fullscreen = false;
     enum scaling scaling = scaling::sharp;

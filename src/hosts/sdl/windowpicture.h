@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "hosts/common/noticetarget.h"
 #include "hosts/common/notices.h"
+#include "hosts/common/noticetarget.h"
 #include "hosts/common/presenter.h"
 #include "hosts/sdl/windowtarget.h"
 

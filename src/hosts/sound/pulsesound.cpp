@@ -261,8 +261,8 @@ void pulsesound::playsilently() {
     const uint64_t due = (pa_rtclock_now() - silentsince) * samplerate / 1000000;
     std::array<int16_t, 1024> nowhere{};
     while (silentsamples < due) {
-        const std::size_t n = static_cast<std::size_t>(
-            std::min<uint64_t>(due - silentsamples, nowhere.size()));
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<uint64_t>(due - silentsamples, nowhere.size()));
         pull(nowhere.data(), n);
         silentsamples += n;
     }

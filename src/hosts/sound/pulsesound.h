@@ -71,7 +71,7 @@ class pulsesound : public sounddevice {
     pa_usec_t retry_us = firstretry_us;
     pa_time_event* retrytimer = nullptr;
     pa_time_event* silencetimer = nullptr;
-    pa_usec_t silentsince = 0; // the device's time of the loss
+    pa_usec_t silentsince = 0;  // the device's time of the loss
     uint64_t silentsamples = 0; // rendered into nothing since
     std::atomic<int> latest{0}; // the news not yet taken
 };

@@ -67,10 +67,13 @@ class rastertable {
         }
         // The pool is complete and never grows again: now the pointers into it are stable.
         for (std::size_t size = 0; size < sizes; ++size)
-            for (std::size_t c = 0; c < codes; ++c) table[size][c].offsets = pool.data() + first[size][c];
+            for (std::size_t c = 0; c < codes; ++c)
+                table[size][c].offsets = pool.data() + first[size][c];
     }
 
-    const strokeraster& at(int size, unsigned char c) const { return table[static_cast<std::size_t>(size - 1)][c]; }
+    const strokeraster& at(int size, unsigned char c) const {
+        return table[static_cast<std::size_t>(size - 1)][c];
+    }
 
   private:
     std::vector<uint16_t> pool;
