@@ -79,8 +79,11 @@ class Xvfb:
 
     def __enter__(self):
         r, w = os.pipe()
+        # -noreset: by default an Xvfb resets itself when its last client goes, and a game
+        # started in that moment cannot reach it (a desktop's server never does this).
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", self.size, "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", self.size, "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(w,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
         os.close(w)
