@@ -6,14 +6,13 @@ and a little more) with 128 + the signal, leaving no temporary file (no
 frame was played, so there is no demo to keep)."""
 import os
 import signal
-import socket
 import sys
 import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
 from pixelwalltest.run import check, play  # noqa: E402
+from pixelwalltest.silent import Silent  # noqa: E402
 
 binary = sys.argv[1]
 folder = "/tmp/.X11-unix"
@@ -30,27 +29,12 @@ try:
     os.makedirs(folder, mode=0o1777, exist_ok=True)
     number = freedisplay()
     check(number is not None, "no free X display number from 200 to 299")
-    path = f"{folder}/X{number}"
-    silent = socket.socket(socket.AF_UNIX)
-    silent.bind(path)
+    silent = Silent(f"{folder}/X{number}")
 except PermissionError as e:
     print(f"skipped: cannot make an X socket in {folder}: {e}")
     sys.exit(0)
 
-silent.listen(16)
-taken = []  # every connection is taken, held open and never answered
-
-
-def take():
-    try:
-        while True:
-            taken.append(silent.accept())
-    except OSError:
-        pass
-
-
-threading.Thread(target=take, daemon=True).start()
-try:
+with silent:
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         with tempfile.TemporaryDirectory() as out:
             env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY",)}
@@ -73,6 +57,3 @@ try:
             check(left == [], f"{sig.name}: left {left}")
             print(f"ok: {sig.name} on a display that never answers ended the run in {took:.2f} s "
                   f"with {status}")
-finally:
-    silent.close()
-    os.remove(path)

@@ -8,17 +8,16 @@ stops answering in the middle of a game on SDL's ALSA driver: the run still ends
 by SIGTERM, instead of waiting for ever to close the device."""
 import os
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
 from pixelwalltest.display import Xvfb  # noqa: E402
 from pixelwalltest.pulse import PulseAudio  # noqa: E402
 from pixelwalltest.run import check, play  # noqa: E402
+from pixelwalltest.silent import Silent  # noqa: E402
 
 binary = sys.argv[1]
 
@@ -53,20 +52,7 @@ def demoplaced(how, folder):
 
 with tempfile.TemporaryDirectory() as tmp, Xvfb() as x:
     sock = os.path.join(tmp, "silent.sock")
-    mute = socket.socket(socket.AF_UNIX)
-    mute.bind(sock)
-    mute.listen(64)
-    taken = []  # every connection is taken, held open and never answered
-
-    def take():
-        try:
-            while True:
-                taken.append(mute.accept())
-        except OSError:
-            pass
-
-    threading.Thread(target=take, daemon=True).start()
-    try:
+    with Silent(sock):
         for driver, alone in drivers:
             name = f"SDL_AUDIODRIVER={driver or '(unset)'}"
             # The stop while the window waits for its sound (the window is up by then).
@@ -93,9 +79,6 @@ with tempfile.TemporaryDirectory() as tmp, Xvfb() as x:
                 check(took < 1 + 5 + 3, f"{name}: a second of play took {took:.1f} s")
                 demoplaced(f"{name}, alone", folder)
                 print(f"ok: {name}: played silently in {took:.1f} s: {lines[0]}")
-    finally:
-        mute.shutdown(socket.SHUT_RDWR)
-        mute.close()
 
     # A real server, stopped (SIGSTOP) a second into the game: SDL's ALSA driver waits on it in
     # its device thread, and SDL's close waits for that thread.

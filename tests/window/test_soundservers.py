@@ -4,7 +4,6 @@ middle of a game (and comes back through one that hangs): the game plays on, sil
 one line, and ends as it should."""
 import os
 import shutil
-import socket
 import sys
 import time
 
@@ -12,6 +11,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from pixelwalltest.display import Xvfb  # noqa: E402
 from pixelwalltest.pulse import PulseAudio  # noqa: E402
 from pixelwalltest.run import check, play, tempfolder  # noqa: E402
+from pixelwalltest.silent import Silent  # noqa: E402
 
 binary = sys.argv[1]
 tmp = tempfolder()
@@ -33,15 +33,6 @@ def playfor(x, env, seconds, during=None):
     return game.proc.returncode, err.splitlines(), time.monotonic() - start
 
 
-def unanswering():
-    """A socket that takes connections and never says a word."""
-    path = os.path.join(tmp, "mute.sock")
-    s = socket.socket(socket.AF_UNIX)
-    s.bind(path)
-    s.listen(8)
-    return s, path
-
-
 with Xvfb() as x:
     nowhere = f"unix:{os.path.join(tmp, 'nothing-here')}"
     # Nothing at the server's address: SDL's drivers are asked next, and on a machine with
@@ -59,11 +50,8 @@ with Xvfb() as x:
 
     # A server that never answers holds the game up for two seconds, not for ever: nothing
     # else is sent to wait on it.
-    mute, path = unanswering()
-    try:
-        status, lines, took = playfor(x, dict(PULSE_SERVER=f"unix:{path}"), 2)
-    finally:
-        mute.close()
+    with Silent(os.path.join(tmp, "mute.sock")) as mute:
+        status, lines, took = playfor(x, dict(PULSE_SERVER=f"unix:{mute.path}"), 2)
     check(status == 0, f"with a server that does not answer: status {status}, {lines}")
     check(lines == ["pixelwall: no sound: PulseAudio: the sound server did not answer"],
           f"with a server that does not answer: {lines}")
@@ -85,28 +73,20 @@ with Xvfb() as x:
     # the connection and never says a word, as a server that hangs while it starts again; then
     # the real one is back. The try that met the silent one is given up at the next, the game
     # never waits on either, and the sound comes back.
-    met = []
+    met = []  # the connections the silent one took
     with PulseAudio(os.path.join(tmp, "hanging")) as server:
         def hangthenreturn():
             server.stop()
             if os.path.exists(server.socket):
                 os.unlink(server.socket)
-            hung = socket.socket(socket.AF_UNIX)
-            hung.bind(server.socket)
-            hung.listen(8)
-            time.sleep(2)
-            hung.setblocking(False)
-            try:
-                met.append(hung.accept()[0])
-            except BlockingIOError:
-                pass
-            hung.close()
-            os.unlink(server.socket)
+            with Silent(server.socket) as hung:
+                time.sleep(2)
+                met.append(len(hung.taken))
             server.__enter__()
 
         status, lines, took = playfor(x, dict(SDL_AUDIODRIVER="pulseaudio", **server.env), 9,
                                       during=hangthenreturn)
-    check(met, "the game did not try the server while it hung")
+    check(met and met[0] > 0, "the game did not try the server while it hung")
     check(status == 0, f"with a server that hung on its return: status {status}, {lines}")
     check(len(lines) == 2 and lines[0].startswith("pixelwall: sound stopped: PulseAudio: ") and
           lines[1] == "pixelwall: sound is back: PulseAudio",
