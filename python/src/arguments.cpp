@@ -36,14 +36,19 @@ std::string shown(pyb::handle value) {
     return pyb::repr(value).cast<std::string>();
 }
 
+// A whole number from lo to hi, or ValueError: "what, not VALUE".
+long long within(pyb::handle value, long long lo, long long hi, const char* what) {
+    long long v = 0;
+    if (!wholenumber(value, v) || v < lo || v > hi)
+        throw pyb::value_error(std::string(what) + ", not " + shown(value));
+    return v;
+}
+
 } // namespace
 
 uint16_t toseed(pyb::handle value) {
-    long long v = 0;
-    if (!wholenumber(value, v) || v < 0 || v > 65535)
-        throw pyb::value_error("a seed is a whole number from 0 to 65535 (or None), not " +
-                               shown(value));
-    return static_cast<uint16_t>(v);
+    return static_cast<uint16_t>(
+        within(value, 0, 65535, "a seed is a whole number from 0 to 65535 (or None)"));
 }
 
 action toaction(pyb::handle value) {
@@ -53,29 +58,20 @@ action toaction(pyb::handle value) {
         if (v >= 0 && v < actioncount) return static_cast<action>(v);
         PyErr_Clear();
     }
-    long long v = 0;
-    if (!wholenumber(value, v) || v < 0 || v >= actioncount)
-        throw pyb::value_error("an action is a whole number from 0 to 5 (NOOP, LEFT, RIGHT, FIRE, "
-                               "BUY_BALL, BALL_OFF), not " +
-                               shown(value));
-    return static_cast<action>(v);
+    return static_cast<action>(within(value, 0, actioncount - 1,
+                                      "an action is a whole number from 0 to 5 (NOOP, LEFT, "
+                                      "RIGHT, FIRE, BUY_BALL, BALL_OFF)"));
 }
 
 int toframeskip(pyb::handle value) {
-    long long v = 0;
-    if (!wholenumber(value, v) || v < 1 || v > 1000000)
-        throw pyb::value_error("frameskip is a whole number of frames from 1 to 1000000, not " +
-                               shown(value));
-    return static_cast<int>(v);
+    return static_cast<int>(
+        within(value, 1, 1000000, "frameskip is a whole number of frames from 1 to 1000000"));
 }
 
 uint64_t tomaxframes(pyb::handle value) {
     if (value.is_none()) return 0;
-    long long v = 0;
-    if (!wholenumber(value, v) || v < 0)
-        throw pyb::value_error("max_frames is a whole number of frames, 0 for no limit, not " +
-                               shown(value));
-    return static_cast<uint64_t>(v);
+    return static_cast<uint64_t>(within(value, 0, std::numeric_limits<long long>::max(),
+                                        "max_frames is a whole number of frames, 0 for no limit"));
 }
 
 picture topicture(const std::string& name) {
