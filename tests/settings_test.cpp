@@ -54,6 +54,7 @@ TEST_F(Settings, EachKeySetsItsOption) {
     EXPECT_EQ(o.keymap[1].name, "Right");
     EXPECT_EQ(o.keymap[1].code, 'l');
     EXPECT_EQ(o.mapfrom, path + ":10");
+    EXPECT_EQ(o.scalefrom, path + ":4: scale");
     EXPECT_EQ(o.volume, 80);
 
     // A switch can be said off, too.
@@ -120,6 +121,7 @@ TEST_F(Settings, TheCommandLineWinsOverTheUsualFile) {
     EXPECT_EQ(usual.opt.scale, 3);
     EXPECT_EQ(usual.opt.fps, 30);
     EXPECT_EQ(usual.opt.keymap.size(), 4u);
+    EXPECT_EQ(usual.opt.scalefrom, dir + "/pixelwall/pixelwall.conf:1: scale");
 
     const parsed over = load({"--fps", "50", "--map", "x=q"});
     ASSERT_TRUE(over.error.empty()) << over.error;
@@ -127,6 +129,8 @@ TEST_F(Settings, TheCommandLineWinsOverTheUsualFile) {
     EXPECT_EQ(over.opt.fps, 50);
     ASSERT_EQ(over.opt.keymap.size(), 1u);
     EXPECT_EQ(over.opt.mapfrom, "--map");
+    EXPECT_EQ(over.opt.scalefrom, usual.opt.scalefrom);
+    EXPECT_EQ(load({"--scale", "2"}).opt.scalefrom, "--scale");
 
     const parsed other = load({"--config", at("other.conf")});
     EXPECT_EQ(other.opt.scale, 1);

@@ -304,6 +304,7 @@ parsed parseoptions(int argc, const char* const* argv, const options& base) {
         }
         r.error = def->apply(r.opt, def->name, value);
         if (!r.error.empty()) return r;
+        if (def->name == "--scale") r.opt.scalefrom = "--scale"; // over the settings file's
     }
     // Sorted once, however many --keys there were.
     sortkeys(r.opt.keys);
