@@ -4,6 +4,13 @@
 # is on where all three are found; ON where one is missing stops the configure and names it.
 # The interpreter is the system's, /usr/bin/python3 where there is one: Debian's python3-*
 # packages serve that one, not whichever Python comes first on a developer's PATH.
+# An OFF that this file chose, for want of a package, is decided again at each configure, so
+# that installing the packages later (scripts/setup test after scripts/play) builds the module;
+# an OFF given with -D, or changed since, stays.
+if(DEFINED CACHE{pixelwall_python_chosen} AND NOT PIXELWALL_PYTHON AND
+   "${PIXELWALL_PYTHON}" STREQUAL "${pixelwall_python_chosen}")
+  unset(PIXELWALL_PYTHON CACHE)
+endif()
 set(pixelwall_python_missing "")
 if(EMSCRIPTEN OR CMAKE_CROSSCOMPILING)
   set(pixelwall_python_missing "a native build (the module is built for the build machine's Python)")
@@ -31,6 +38,11 @@ if(pixelwall_python_missing STREQUAL "")
   set(pixelwall_python_default ON)
 else()
   set(pixelwall_python_default OFF)
+endif()
+if(NOT DEFINED PIXELWALL_PYTHON)
+  set(pixelwall_python_chosen ${pixelwall_python_default} CACHE INTERNAL "PIXELWALL_PYTHON as chosen here")
+else()
+  unset(pixelwall_python_chosen CACHE)
 endif()
 option(PIXELWALL_PYTHON "Build the Python module (needs python3-dev, python3-pybind11, python3-numpy)"
        ${pixelwall_python_default})
