@@ -19,10 +19,9 @@ namespace {
 // its own in software (the Linux console's KMSDRM): there SDL's renderer with a streaming
 // texture behind the surface is the one way to show the picture, and a GPU to draw it is
 // there. On Wayland the window's buffers are ours (waylandtarget).
-bool started() {
+void choosesurface() {
     if (std::string_view(SDL_GetCurrentVideoDriver()) != "KMSDRM")
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    return true;
 }
 
 } // namespace
@@ -36,7 +35,10 @@ bool startvideo(std::string& error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
     if (chosen && *chosen) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return started();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            choosesurface();
+            return true;
+        }
         error = SDL_GetError();
         return false;
     }
@@ -50,7 +52,10 @@ bool startvideo(std::string& error) {
         if (std::string_view(driver) == "wayland" && !wayland) continue;
         // Over an empty SDL_VIDEODRIVER too, with which SDL would pick a driver itself.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return started();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            choosesurface();
+            return true;
+        }
         error += error.empty() ? "" : "; ";
         if (std::string_view(driver) == "x11")
             error += "cannot reach the X display '" + std::string(SDL_getenv("DISPLAY")) + "'";

@@ -44,8 +44,7 @@ void windowpicture::present(const screen& scr) {
 }
 
 void windowpicture::keepshown() {
-    if (isstale) take();
-    if (noticechanged && !isstale) present(picture.shown());
+    if (isstale || noticechanged) present(picture.shown());
 }
 
 void windowpicture::say(std::string text, uint64_t now_ms) {
