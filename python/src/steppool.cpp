@@ -26,11 +26,15 @@ inline void relax() {
 } // namespace
 
 steppool::steppool(int threads) {
-    for (int i = 1; i < threads; ++i) workers.emplace_back([this] { workerloop(); });
+    // Each worker starts from the batch number as it is now, not as it is when the thread
+    // first runs: a pool closed at once has bumped it by then, and a worker that took the
+    // bumped number as its start would sleep through the stop and be joined for ever.
+    const uint32_t first = batch.load(std::memory_order_relaxed);
+    for (int i = 1; i < threads; ++i) workers.emplace_back([this, first] { workerloop(first); });
 }
 
 steppool::~steppool() {
-    stopping.store(true, std::memory_order_relaxed);
+    stopping.store(true, std::memory_order_seq_cst);
     batch.fetch_add(1, std::memory_order_seq_cst);
     batch.notify_all();
     for (auto& t : workers) t.join();
@@ -82,15 +86,14 @@ void steppool::run(size_t n, const std::function<void(size_t, size_t)>& work) {
     }
 }
 
-void steppool::workerloop() {
-    uint32_t seen = batch.load(std::memory_order_acquire);
+void steppool::workerloop(uint32_t seen) {
     for (;;) {
         uint32_t now = seen;
         for (int i = 0; i < spinrounds && now == seen; ++i) {
             relax();
             now = batch.load(std::memory_order_acquire);
         }
-        if (now == seen) {
+        if (now == seen && !stopping.load(std::memory_order_seq_cst)) {
             sleepers.fetch_add(1, std::memory_order_seq_cst);
             batch.wait(seen, std::memory_order_seq_cst);
             sleepers.fetch_sub(1, std::memory_order_relaxed);

@@ -32,7 +32,8 @@ class steppool {
     void run(size_t n, const std::function<void(size_t, size_t)>& work);
 
   private:
-    void workerloop();
+    // Serves batches numbered after seen until the pool stops.
+    void workerloop(uint32_t seen);
     // Takes and does runs of the batch numbered epoch while there are any.
     void takework(uint32_t epoch);
 

@@ -1,6 +1,9 @@
 # SPDX-License-Identifier: MIT
 """What a learner relies on besides exactness: resets, rewards, the frame limit, quitting,
 the observation view, the pictures made in C++, and demos that the native program replays."""
+import subprocess
+import sys
+
 import numpy as np
 import pytest
 
@@ -215,3 +218,16 @@ def test_vector_pictures_are_the_games_pictures():
             singles = [g.step(int(a))[0] for g in games]
         for i in range(4):
             np.testing.assert_array_equal(batch[i], singles[i], err_msg=kind)
+
+
+def test_a_vector_game_closed_or_dropped_at_once_ends_at_once():
+    # A worker that first ran after the pool's stop slept through it and was joined for ever.
+    # Run apart, with a deadline, so that a hang fails here instead of stopping the suite.
+    code = (
+        "import pixelwall\n"
+        "for i in range(300):\n"
+        "    pixelwall.VectorGame(4, threads=2).close()\n"
+        "    pixelwall.VectorGame(3, threads=3)\n"
+    )
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
