@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pictures.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/palette.h"
@@ -192,7 +193,63 @@ bool hasssse3() {
 }
 #endif
 
+// The gray picture's weights along one axis: source pixel x covers [84 x, 84 x + 84) and output
+// pixel j covers [n j, n j + n) in units of 1/84 of a source pixel, where n is the source's
+// length; a source pixel overlaps one output pixel or two.
+struct grayaxis {
+    std::array<uint16_t, screenwidth> first{};  // the first output pixel it touches
+    std::array<uint16_t, screenwidth> weight{}; // its overlap with that one; the rest: the next
+    constexpr explicit grayaxis(int n) {
+        for (int x = 0; x < n; ++x) {
+            const int lo = graysize * x, hi = lo + graysize;
+            const int j = lo / n, edge = (j + 1) * n;
+            first[static_cast<size_t>(x)] = static_cast<uint16_t>(j);
+            weight[static_cast<size_t>(x)] = static_cast<uint16_t>(std::min(hi, edge) - lo);
+        }
+    }
+};
+constexpr grayaxis grayx(screenwidth), grayy(screenheight);
+
+struct graytable {
+    std::array<uint32_t, 16> luma{};
+    constexpr graytable() {
+        for (size_t i = 0; i < 16; ++i) {
+            const uint32_t r = (palette[i] >> 16) & 0xff, g = (palette[i] >> 8) & 0xff,
+                           b = palette[i] & 0xff;
+            luma[i] = (299 * r + 587 * g + 114 * b + 500) / 1000;
+        }
+    }
+};
+constexpr graytable grayof;
+
 } // namespace
+
+void togray84(const uint8_t* screen, uint8_t* out) {
+    // Rows first: each screen row summed into 84 columns, then the rows into 84 rows, in
+    // whole numbers (a sum is at most 255 * 640 * 480).
+    std::array<uint64_t, graysize * graysize> sum{};
+    std::array<uint32_t, graysize + 1> row{};
+    for (int y = 0; y < screenheight; ++y) {
+        row.fill(0);
+        const uint8_t* line = screen + static_cast<size_t>(y) * screenwidth;
+        for (int x = 0; x < screenwidth; ++x) {
+            const uint32_t v = grayof.luma[line[x] & 15];
+            const auto j = grayx.first[static_cast<size_t>(x)];
+            const uint32_t w = grayx.weight[static_cast<size_t>(x)];
+            row[j] += w * v;
+            row[j + 1u] += (graysize - w) * v;
+        }
+        const auto i = grayy.first[static_cast<size_t>(y)];
+        const uint64_t w = grayy.weight[static_cast<size_t>(y)];
+        uint64_t* a = sum.data() + static_cast<size_t>(i) * graysize;
+        for (size_t j = 0; j < graysize; ++j) a[j] += w * row[j];
+        if (w != graysize && i + 1 < graysize)
+            for (size_t j = 0; j < graysize; ++j) a[graysize + j] += (graysize - w) * row[j];
+    }
+    // Each output pixel covers 640 x 480 units of (1/84)^2 of a source pixel.
+    constexpr uint64_t area = uint64_t{screenwidth} * screenheight;
+    for (size_t k = 0; k < sum.size(); ++k) out[k] = static_cast<uint8_t>((sum[k] + area / 2) / area);
+}
 
 size_t picturebytes(picture kind) {
     switch (kind) {
@@ -204,6 +261,8 @@ size_t picturebytes(picture kind) {
         return size_t{screenwidth} * screenheight * 3;
     case picture::rgbhalf:
         return size_t{halfwidth} * halfheight * 3;
+    case picture::gray84:
+        return size_t{graysize} * graysize;
     }
     return 0;
 }
@@ -240,6 +299,8 @@ void makepicture(picture kind, const uint8_t* screen, uint8_t* out) {
         return torgb(screen, out);
     case picture::rgbhalf:
         return halvergb(screen, out);
+    case picture::gray84:
+        return togray84(screen, out);
     }
 }
 
