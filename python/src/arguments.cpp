@@ -103,14 +103,16 @@ int tonoopmax(pyb::handle value) {
         towhole(value, 0, 1000000, "noop_max is a whole number of steps from 0 to 1000000"));
 }
 
-settings tosettings(pyb::handle frameskip, pyb::handle maxframes, pyb::handle maxsteps,
-                    pyb::handle sticky, pyb::handle noopmax) {
+settings tosettings(const settingargs& a) {
     settings s;
-    s.frameskip = toframeskip(frameskip);
-    s.maxframes = tomaxframes(maxframes);
-    s.maxsteps = tomaxsteps(maxsteps);
-    s.sticky = tosticky(sticky);
-    s.noopmax = tonoopmax(noopmax);
+    s.frameskip = toframeskip(a.frameskip);
+    s.maxframes = tomaxframes(a.maxframes);
+    s.maxsteps = tomaxsteps(a.maxsteps);
+    s.sticky = tosticky(a.sticky);
+    s.noopmax = tonoopmax(a.noopmax);
+    s.walls = a.walls.is_none() ? 0
+                                : unsigned64(a.walls, "walls is a whole number of walls from 0 "
+                                                      "(no end) to 2**64 - 1");
     // The no-op start must leave the learner a step.
     if (s.maxframes != 0 &&
         static_cast<unsigned __int128>(s.noopmax) * static_cast<unsigned>(s.frameskip) >=

@@ -38,8 +38,10 @@ long long towhole(pyb::handle value, long long lo, long long hi, const char* wha
 // A file's path: a str or an os.PathLike, with no NUL in it (the system would cut it there).
 std::string topath(pyb::handle value);
 // The settings of a Game or a VectorGame, checked.
-settings tosettings(pyb::handle frameskip, pyb::handle maxframes, pyb::handle maxsteps,
-                    pyb::handle sticky, pyb::handle noopmax);
+struct settingargs {
+    pyb::handle frameskip, maxframes, maxsteps, sticky, noopmax, walls;
+};
+settings tosettings(const settingargs& a);
 picture topicture(const std::string& name);
 const char* picturename(picture kind);
 // The picture's shape for one game.

@@ -42,9 +42,11 @@ struct infokeys {
 class game {
   public:
     game(pyb::handle seed, pyb::handle frameskip, pyb::handle maxframes, const std::string& obs,
-         bool copy, pyb::handle sticky, pyb::handle noopmax, pyb::handle maxsteps)
+         bool copy, pyb::handle sticky, pyb::handle noopmax, pyb::handle maxsteps,
+         pyb::handle walls)
         : core(std::make_shared<gamecore>(
-              tosettings(frameskip, maxframes, maxsteps, sticky, noopmax), topicture(obs), copy)) {
+              tosettings({frameskip, maxframes, maxsteps, sticky, noopmax, walls}), topicture(obs),
+              copy)) {
         makeview();
         start(seed.is_none() ? std::nullopt : std::optional<struct seed>(toseed(seed)));
     }
@@ -244,12 +246,13 @@ void addgame(pyb::module_& m) {
     pyb::class_<game>(m, "Game", R"(One game of pixelwall, with Gymnasium's reset and step.
 
 Game(seed=None, frameskip=1, max_frames=0, obs="indices", *, copy=True,
-     repeat_action_probability=0.0, noop_max=0, max_steps=0)
+     repeat_action_probability=0.0, noop_max=0, max_steps=0, walls=0)
 
 seed: any whole number from 0 up (its low 16 bits are the game's seed, the seed of the walls'
 colours); None draws one. frameskip: frames a step plays, its action's key typed at the start
 of the first. max_frames: the game is truncated at that frame (0: never); max_steps: after
-that many steps (0: never). obs: "indices" (480 x 640 colour indices), "indices_half"
+that many steps (0: never); walls: the game terminates when that many walls are cleared
+(0: never), an end that an agent can reach. obs: "indices" (480 x 640 colour indices), "indices_half"
 (240 x 320), "rgb" (480 x 640 x 3), "rgb_half" (240 x 320 x 3) or "gray_84" (84 x 84 grey
 levels). copy: step() and reset() return a fresh array that nothing changes later; False
 returns the read-only view that the obs property always gives, valid until the next step,
@@ -261,11 +264,11 @@ its episode exactly; with their defaults the game is the exact game of the given
 
 The game starts at once, so step() may come before reset().)")
         .def(pyb::init<pyb::handle, pyb::handle, pyb::handle, const std::string&, bool,
-                       pyb::handle, pyb::handle, pyb::handle>(),
+                       pyb::handle, pyb::handle, pyb::handle, pyb::handle>(),
              pyb::arg("seed") = pyb::none(), pyb::arg("frameskip") = 1, pyb::arg("max_frames") = 0,
              pyb::arg("obs") = "indices", pyb::kw_only(), pyb::arg("copy") = true,
              pyb::arg("repeat_action_probability") = 0.0, pyb::arg("noop_max") = 0,
-             pyb::arg("max_steps") = 0)
+             pyb::arg("max_steps") = 0, pyb::arg("walls") = 0)
         .def("reset", &game::reset, pyb::arg("seed") = pyb::none(),
              pyb::arg("options") = pyb::none(),
              "A new game: (obs, info). With a seed, that seed; without, the next of the seeds that "
@@ -309,6 +312,7 @@ The game starts at once, so step() may come before reset().)")
         .def_property_readonly("repeat_action_probability",
                                [](const game& g) { return g.rules().sticky; })
         .def_property_readonly("noop_max", [](const game& g) { return g.rules().noopmax; })
+        .def_property_readonly("walls", [](const game& g) { return g.rules().walls; })
         .def_property_readonly("ended", &game::ended, "Terminated or truncated: reset() next.")
         .def_property_readonly("replaying", &game::replaying)
         .def_property_readonly("obs_type", &game::obsname);

@@ -50,6 +50,8 @@ void session::reset(uint16_t seed) {
     endedframe = 0;
     keptframe = 0;
     steps = 0;
+    cleared = 0;
+    walled = false;
     last = action::noop;
     entered.clear();
     noopstart();
@@ -123,20 +125,23 @@ stepresult session::play1(action a) {
             if (quit) break;
             // The next frame shows no pause of its own if it clears the wall: keep this one's
             // picture when that frame will end a step, this one or the next.
-            const bool limitnext = limit != 0 && frames + 1 >= limit;
+            const bool limitnext = (limit != 0 && frames + 1 >= limit) ||
+                                   (how.walls != 0 && cleared + 1 >= how.walls);
             const bool nextends =
                 i + 1 < skip ? i + 2 == skip || limitnext : skip == 1 || limitnext;
             const bool truncated = limit != 0 && frames >= limit;
             if (!truncated && nextends && clearmaycome()) keeppause();
         } else {
             endframe(frameoutcome::newwall);
-            if (ending && keptframe == frames - 1 && kept) showkept();
+            walled = how.walls != 0 && ++cleared >= how.walls;
+            if ((ending || walled) && keptframe == frames - 1 && kept) showkept();
+            if (walled) break;
         }
         if (limit != 0 && frames >= limit) break;
     }
     r.reward = static_cast<int64_t>(score()) - static_cast<int64_t>(before);
-    r.terminated = quit;
-    r.truncated = !quit && limit != 0 && frames >= limit;
+    r.terminated = quit || walled;
+    r.truncated = !r.terminated && limit != 0 && frames >= limit;
     over = r.terminated || r.truncated;
     return r;
 }

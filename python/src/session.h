@@ -25,6 +25,7 @@ struct settings {
     int frameskip = 1;
     uint64_t maxframes = 0; // the episode is truncated at that frame; 0: never
     uint64_t maxsteps = 0;  // ... or after that many of the learner's steps; 0: never
+    uint64_t walls = 0;     // the episode terminates when that many walls are cleared; 0: never
     // Randomness as the Arcade Learning Environment gives it: with this chance a step types the
     // last step's key instead of its own (sticky actions), and a new game begins with from 0 to
     // noopmax steps of no key, both drawn from the session's own generator.
@@ -51,7 +52,7 @@ class chance {
 // What one step did.
 struct stepresult {
     int64_t reward = 0;      // the score's change
-    bool terminated = false; // the game quit: a q typed with keys()
+    bool terminated = false; // the game quit (a q typed with keys()), or the walls were cleared
     bool truncated = false;  // the frame limit was reached
 };
 
@@ -132,7 +133,9 @@ class session {
     action last = action::noop; // the key the last step typed, for sticky actions
     uint16_t gameseed = 0;
     uint64_t frames = 0;
-    uint64_t steps = 0; // the learner's steps since the reset
+    uint64_t steps = 0;   // the learner's steps since the reset
+    uint64_t cleared = 0; // walls cleared since the reset
+    bool walled = false;  // as many as settings::walls: the episode's natural end
     bool held = false; // the last frame waits at its pause
     bool over = false; // terminated or truncated: reset before stepping again
     bool quit = false;

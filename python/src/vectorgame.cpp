@@ -56,10 +56,11 @@ class vectorgame {
   public:
     vectorgame(pyb::handle n, pyb::handle seeds, pyb::handle threads, pyb::handle frameskip,
                pyb::handle maxframes, const std::string& obs, bool copy, pyb::handle sticky,
-               pyb::handle noopmax, pyb::handle maxsteps) {
+               pyb::handle noopmax, pyb::handle maxsteps, pyb::handle walls) {
         const auto count = static_cast<size_t>(
             towhole(n, 1, 65536, "n is the number of games, a whole number from 1 to 65536"));
-        const settings how = tosettings(frameskip, maxframes, maxsteps, sticky, noopmax);
+        const settings how =
+            tosettings({frameskip, maxframes, maxsteps, sticky, noopmax, walls});
         const picture kind = topicture(obs);
         int t = defaultthreads(count);
         if (!threads.is_none())
@@ -423,7 +424,7 @@ void addvectorgame(pyb::module_& m) {
                             R"(n games stepped together, with Gymnasium's vector API.
 
 VectorGame(n, seeds=None, threads=None, frameskip=1, max_frames=0, obs="indices", *,
-           copy=True, repeat_action_probability=0.0, noop_max=0, max_steps=0)
+           copy=True, repeat_action_probability=0.0, noop_max=0, max_steps=0, walls=0)
 
 seeds: None (drawn), one whole number s (the games get s, s + 1, ...), or one per game; any
 whole number from 0 up, as for Game. threads: how many threads step the games, the caller's
@@ -437,11 +438,12 @@ A game that ends (truncated, or terminated) is started anew by the next step, wh
 for it is not used and whose picture is its new game's first (Gymnasium's next-step
 autoreset); its seed is the next of the seeds following the game's last, and its draws go on.)")
         .def(pyb::init<pyb::handle, pyb::handle, pyb::handle, pyb::handle, pyb::handle,
-                       const std::string&, bool, pyb::handle, pyb::handle, pyb::handle>(),
+                       const std::string&, bool, pyb::handle, pyb::handle, pyb::handle,
+                       pyb::handle>(),
              pyb::arg("n"), pyb::arg("seeds") = pyb::none(), pyb::arg("threads") = pyb::none(),
              pyb::arg("frameskip") = 1, pyb::arg("max_frames") = 0, pyb::arg("obs") = "indices",
              pyb::kw_only(), pyb::arg("copy") = true, pyb::arg("repeat_action_probability") = 0.0,
-             pyb::arg("noop_max") = 0, pyb::arg("max_steps") = 0)
+             pyb::arg("noop_max") = 0, pyb::arg("max_steps") = 0, pyb::arg("walls") = 0)
         .def("reset", &vectorgame::reset, pyb::arg("seed") = pyb::none(),
              pyb::arg("options") = pyb::none(), "New games for all: (observations, info).")
         .def("step", &vectorgame::step, pyb::arg("actions"),
@@ -478,6 +480,7 @@ autoreset); its seed is the next of the seeds following the game's last, and its
         .def_property_readonly("repeat_action_probability",
                                [](const vectorgame& g) { return g.rules().sticky; })
         .def_property_readonly("noop_max", [](const vectorgame& g) { return g.rules().noopmax; })
+        .def_property_readonly("walls", [](const vectorgame& g) { return g.rules().walls; })
         .def_property_readonly("obs_type", &vectorgame::obsname);
 }
 
