@@ -5,6 +5,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <memory>
@@ -196,13 +197,17 @@ class vectorgame {
         return s;
     }
 
-    // A close while another thread steps the games would pull them from under it: refused.
+    // A close while another thread steps the games waits for that step to end: the games are
+    // not pulled from under it, and its traces are whole. Steps asked for meanwhile are refused.
     void close() {
-        notstepping();
         if (core->closed) return;
-        finishall();
-        core->pool.reset();
         core->closed = true;
+        while (core->stepping) { // set and cleared with the GIL held, as read here
+            pyb::gil_scoped_release free;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        core->pool.reset();
+        finishall();
     }
     std::string obsname() const { return picturename(core->kind); }
     const settings& rules() const { return core->games[0].rules(); }
