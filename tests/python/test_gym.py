@@ -234,5 +234,7 @@ def test_the_documented_training_example_learns():
                           timeout=300)
     assert done.returncode == 0, done.stderr
     last = done.stdout.strip().splitlines()[-1]
-    random_score, learned = (float(x) for x in last.split()[-2:])
+    words = last.split()
+    assert words[0] == "random" and words[2] == "learned", last
+    random_score, learned = float(words[1]), float(words[3])
     assert learned > random_score
