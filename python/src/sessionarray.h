@@ -12,10 +12,10 @@ namespace pw::py {
 // it was made), so they are made in place.
 class sessionarray {
   public:
-    sessionarray(size_t n, int frameskip, uint64_t maxframes)
+    sessionarray(size_t n, const settings& how)
         : mem(static_cast<session*>(::operator new(n * sizeof(session), align))) {
         try {
-            for (; made < n; ++made) new (mem + made) session(frameskip, maxframes);
+            for (; made < n; ++made) new (mem + made) session(how);
         } catch (...) {
             destroy();
             throw;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "steppool.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -25,15 +27,31 @@ inline void relax() {
 
 } // namespace
 
-steppool::steppool(int threads) {
+steppool::steppool(int threads) : wanted(std::max(1, threads)) { start(); }
+
+void steppool::start() {
+    owner = getpid();
     // Each worker starts from the batch number as it is now, not as it is when the thread
     // first runs: a pool closed at once has bumped it by then, and a worker that took the
     // bumped number as its start would sleep through the stop and be joined for ever.
     const uint32_t first = batch.load(std::memory_order_relaxed);
-    for (int i = 1; i < threads; ++i) workers.emplace_back([this, first] { workerloop(first); });
+    for (int i = 1; i < wanted; ++i) workers.emplace_back([this, first] { workerloop(first); });
+}
+
+void steppool::abandon() {
+    // A std::thread that is neither joined nor detached ends the process when it is destroyed,
+    // and the child can do neither to a thread it does not have: the objects are let go of
+    // undestroyed (their memory, a few words each, is the child's only cost).
+    new std::vector<std::thread>(std::move(workers));
+    workers.clear();
+    sleepers.store(0, std::memory_order_relaxed);
 }
 
 steppool::~steppool() {
+    if (getpid() != owner) {
+        abandon();
+        return;
+    }
     stopping.store(true, std::memory_order_seq_cst);
     batch.fetch_add(1, std::memory_order_seq_cst);
     batch.notify_all();
@@ -59,6 +77,10 @@ void steppool::takework(uint32_t epoch) {
 
 void steppool::run(size_t n, const std::function<void(size_t, size_t)>& work) {
     if (n == 0) return;
+    if (getpid() != owner) { // a forked child: its own threads, the parent's let go of
+        abandon();
+        start();
+    }
     if (workers.empty()) {
         work(0, n);
         return;

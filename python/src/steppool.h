@@ -18,6 +18,10 @@ namespace pw::py {
 // until none are left. On a machine busy with other work a worker may not run for a while;
 // the others then do its share instead of waiting for it, and a batch is never slower than
 // the caller alone.
+//
+// A process forked from the one that made the pool has none of its threads: there the pool
+// never joins nor waits for them (the child's first batch starts threads of its own, and its
+// end lets the parent's go unjoined).
 class steppool {
   public:
     // threads counts the caller's thread: 1 makes no thread at all.
@@ -26,17 +30,22 @@ class steppool {
     steppool(const steppool&) = delete;
     steppool& operator=(const steppool&) = delete;
 
-    int threads() const { return static_cast<int>(workers.size()) + 1; }
+    int threads() const { return wanted; }
 
     // Calls work(first, last) on runs of [0, n) until all of it is done, on every thread.
     void run(size_t n, const std::function<void(size_t, size_t)>& work);
 
   private:
+    void start();
+    // Lets go of the threads of the process this one was forked from, which are not here.
+    void abandon();
     // Serves batches numbered after seen until the pool stops.
     void workerloop(uint32_t seen);
     // Takes and does runs of the batch numbered epoch while there are any.
     void takework(uint32_t epoch);
 
+    int wanted;
+    int owner; // the process whose threads the workers are
     std::vector<std::thread> workers;
     const std::function<void(size_t, size_t)>* job = nullptr;
     std::atomic<uint32_t> count{0};
