@@ -30,7 +30,7 @@ std::string savescreen(const pw::screen& scr) {
         std::fprintf(stderr, "pixelwall: screenshot not saved: %s\n", error.c_str());
         return "screenshot not saved: " + error;
     }
-    return "saved " + path;
+    return "saved " + pw::printable(path);
 }
 #endif
 
@@ -82,7 +82,8 @@ bool checkkeymap(const pw::options& opt) {
             return false;
         }
     if (opt.shotkey != "none" && !pw::knownkeyname(opt.shotkey)) {
-        std::fprintf(stderr, "pixelwall: --shotkey: no key is called '%s'\n", opt.shotkey.c_str());
+        std::fprintf(stderr, "pixelwall: %s: no key is called %s\n", opt.shotkeyfrom.c_str(),
+                     pw::quoted(opt.shotkey).c_str());
         return false;
     }
 #else

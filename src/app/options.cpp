@@ -55,7 +55,10 @@ std::string setonoff(options& o, std::string_view name, std::string_view v) {
 // The key's name is SDL's, checked with the key map's before anything starts.
 std::string setshotkey(options& o, std::string_view name, std::string_view v) {
     if (v.empty()) return std::string(name) + " names a key, or none";
+    if (ishostkey(v))
+        return std::string(name) + ": " + quoted(v) + " is the window's own key: choose another";
     o.shotkey = std::string(v);
+    o.shotkeyfrom = name;
     return {};
 }
 
@@ -261,6 +264,7 @@ std::string applysetting(options& o, std::string_view name, std::string_view val
                 return std::string(name) + " is yes or no, not " + quoted(value);
             const std::string error = d.apply(o, name, isswitch && value == "yes" ? "" : value);
             if (error.empty() && d.apply == setmap) o.mapfrom = where;
+            if (error.empty() && d.apply == setshotkey) o.shotkeyfrom = where + ": shotkey";
             if (error.empty() && d.name == "--scale") o.scalefrom = where + ": scale";
             return error;
         }

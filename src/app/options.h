@@ -34,6 +34,7 @@ struct options {
     bool autopause = true;         // a window loses focus or is minimised: the game pauses
     bool notices = true;           // the window's notices over its picture, as in its title
     std::string shotkey = "F12";   // a second key for PrintScreen's picture; "none": no key
+    std::string shotkeyfrom = "--shotkey"; // where it was given, for a fault found later
     std::vector<mappedkey> padmap; // from --pad: a game controller's buttons as keys; empty:
     bool nopad = false;            // the window's own map, unless --pad none
     std::vector<mappedkey> keymap; // from --map: keys that type another code
