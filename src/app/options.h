@@ -31,9 +31,9 @@ struct options {
     enum scaling scaling = scaling::sharp;
     int fps = gameclock::defaultfps; // frames per second, also the game's clock in a headless run
     bool mute = false;
-    bool autopause = true;         // a window loses focus or is minimised: the game pauses
-    bool notices = true;           // the window's notices over its picture, as in its title
-    std::string shotkey = "F12";   // a second key for PrintScreen's picture; "none": no key
+    bool autopause = true;                 // a window loses focus or is minimised: the game pauses
+    bool notices = true;                   // the window's notices over its picture, as in its title
+    std::string shotkey = "F12";           // a second key for PrintScreen's picture; "none": no key
     std::string shotkeyfrom = "--shotkey"; // where it was given, for a fault found later
     std::vector<mappedkey> padmap; // from --pad: a game controller's buttons as keys; empty:
     bool nopad = false;            // the window's own map, unless --pad none

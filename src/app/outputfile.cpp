@@ -225,9 +225,8 @@ bool outputfile::commit(std::string& error) {
         // The copy that waits for the file is what could not be written: the file is as it was.
         if (inplace >= 0) {
             const std::string name = targetname(target);
-            error = "could not write the temporary copy of " + name + " in " +
-                    quotedpath(staging) + ": " + reason(sink.error) + "; " + name +
-                    " is as it was";
+            error = "could not write the temporary copy of " + name + " in " + quotedpath(staging) +
+                    ": " + reason(sink.error) + "; " + name + " is as it was";
             discard();
             return false;
         }

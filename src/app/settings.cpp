@@ -63,7 +63,8 @@ bool readtext(const std::string& path, std::string& text, std::string& fault) {
     const bool pipe = S_ISFIFO(st.st_mode);
     if (pipe && !shellpipe(path))
         return failed("is a named pipe, not a settings file (a file, or <(...), is)");
-    if (!pipe && !S_ISREG(st.st_mode)) return failed("is a device or a socket, not a settings file");
+    if (!pipe && !S_ISREG(st.st_mode))
+        return failed("is a device or a socket, not a settings file");
     const std::string toolarge =
         "is larger than " + std::to_string(settingsmost / 1024) + " KiB: not a settings file";
     if (!pipe && st.st_size > static_cast<off_t>(settingsmost)) return failed(toolarge);

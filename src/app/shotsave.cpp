@@ -45,7 +45,8 @@ std::string saveshot(const screen& scr, const std::string& folder, std::string& 
         int why = std::ferror(f) ? errno : 0;
         if (std::fclose(f) != 0 && why == 0) why = errno;
         if (!written || why != 0) {
-            error = "could not write " + quotedpath(path) + ": " + std::strerror(why != 0 ? why : EIO);
+            error =
+                "could not write " + quotedpath(path) + ": " + std::strerror(why != 0 ? why : EIO);
             unlink(path.c_str());
             return {};
         }
