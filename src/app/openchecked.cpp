@@ -82,8 +82,11 @@ int openchecked(const std::string& path, const struct stat& found, int access, b
         fd = waitforreader(path, found, nofollow, why);
         if (fd < 0) return -1;
     } else if (fd < 0) {
+        // A link where the look found none, or a pipe where it found a file, was there when
+        // the open came, even if the name has been swapped back since.
         const int e = errno;
-        why = stillthere(path, found, follow) ? std::strerror(e) : changedwhileopened;
+        const bool swapped = (e == ELOOP && !follow) || (e == ENXIO && S_ISREG(found.st_mode));
+        why = !swapped && stillthere(path, found, follow) ? std::strerror(e) : changedwhileopened;
         return -1;
     }
     struct stat now {};
