@@ -31,10 +31,9 @@ struct options {
     enum scaling scaling = scaling::sharp;
     int fps = gameclock::defaultfps; // frames per second, also the game's clock in a headless run
     bool mute = false;
-    bool autopause = true;                 // a window loses focus or is minimised: the game pauses
-    bool notices = true;                   // the window's notices over its picture, as in its title
-    std::string shotkey = "F12";           // a second key for PrintScreen's picture; "none": no key
-    std::string shotkeyfrom = "--shotkey"; // where it was given, for a fault found later
+    bool autopause = true;         // a window loses focus or is minimised: the game pauses
+    bool notices = true;           // the window's notices over its picture, as in its title
+    std::string shotkey = "F12";   // a second key for PrintScreen's picture; "none": no key
     std::vector<mappedkey> padmap; // from --pad: a game controller's buttons as keys; empty:
     bool nopad = false;            // the window's own map, unless --pad none
     std::vector<mappedkey> keymap; // from --map: keys that type another code
@@ -44,6 +43,7 @@ struct options {
     int volume = tonerenderer::defaultvolume; // of 100
     bool help = false;
     bool version = false;
+    std::string shotkeyfrom = "--shotkey"; // where the shot key was given, for a later fault
 };
 
 struct parsed {
