@@ -193,6 +193,9 @@ TEST_F(Pictures, AFailedShotNamesTheFolderAndTheReason) {
     std::string error;
     EXPECT_TRUE(saveshot(*scr, at("missing"), error).empty());
     EXPECT_EQ(error, "cannot make a file in '" + at("missing") + "': No such file or directory");
+    // A folder named with an escape sequence (XDG_PICTURES_DIR may name one) shows none.
+    EXPECT_TRUE(saveshot(*scr, at("\x1b]0;x\x07\xc2\x9b"), error).empty());
+    EXPECT_EQ(error, "cannot make a file in '" + at("?]0;x???") + "': No such file or directory");
     // A full disk: a tmpfs of the test's own, where mounting is permitted.
     const std::string disk = at("disk");
     std::filesystem::create_directories(disk);

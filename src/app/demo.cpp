@@ -3,11 +3,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-
-#include <sys/stat.h>
 
 #include "hosts/common/quoted.h"
 #include "hosts/common/wholenumber.h"
@@ -185,38 +181,6 @@ bool parsedemo(std::string_view text, demo& out, demoerror& error) {
         return false;
     }
     out = std::move(d);
-    return true;
-}
-
-bool readdemo(const std::string& path, demo& out, std::string& message) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        message = "cannot read demo '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    struct stat st;
-    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        message = "cannot read demo '" + path + "': it is a folder";
-        return false;
-    }
-    // One byte past the limit is enough to know that the file is too large.
-    std::string text;
-    std::array<char, 1 << 16> chunk;
-    size_t got = 0;
-    while (text.size() <= demomaxbytes && (got = std::fread(chunk.data(), 1, chunk.size(), f)) > 0)
-        text.append(chunk.data(), std::min(got, demomaxbytes + 1 - text.size()));
-    const int bad = std::ferror(f) != 0 ? errno : 0;
-    std::fclose(f);
-    if (bad) {
-        message = "cannot read demo '" + path + "': " + std::strerror(bad);
-        return false;
-    }
-    demoerror error;
-    if (!parsedemo(text, out, error)) {
-        message = path + ":" + std::to_string(error.line) + ": " + error.what;
-        return false;
-    }
     return true;
 }
 

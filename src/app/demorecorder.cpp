@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/demo.h"
+#include "hosts/common/quoted.h"
 
 namespace pw {
 
@@ -25,8 +26,8 @@ std::time_t secondsnow() {
 
 bool demorecorder::open(const std::string& path, bool force, uint16_t seed, std::string& error) {
     if (!out.open(path, force, error)) {
-        error = out.existed() ? "'" + path + "' already exists: --force records over it"
-                              : "cannot record into '" + path + "': " + error;
+        error = out.existed() ? quotedpath(path) + " already exists: --force records over it"
+                              : "cannot record into " + quotedpath(path) + ": " + error;
         return false;
     }
     std::FILE* f = out.stream();

@@ -45,6 +45,7 @@ struct options {
     int volume = tonerenderer::defaultvolume; // of 100
     bool help = false;
     bool version = false;
+    std::string shotkeyfrom = "--shotkey"; // where the shot key was given, for a later fault
 };
 
 struct parsed {

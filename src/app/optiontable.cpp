@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/common/keymap.h"
 #include "hosts/common/padbuttons.h"
 #include "hosts/common/quoted.h"
 #include "hosts/common/wholenumber.h"
@@ -51,6 +52,8 @@ std::string setchoice(options& o, const optionrow& row, std::string_view name, s
 // The key's name is SDL's, checked with the key map's before anything starts.
 std::string setshotkey(options& o, const optionrow&, std::string_view name, std::string_view v) {
     if (v.empty()) return std::string(name) + " names a key, or none";
+    if (ishostkey(v))
+        return std::string(name) + ": " + quoted(v) + " is the window's own key: choose another";
     o.shotkey = std::string(v);
     return {};
 }
@@ -218,7 +221,8 @@ const std::vector<optionrow> rows = {
              "does, for desktops that take PrintScreen (default:\n"
              "F12; the game never sees it); 'none' for no key",
      .apply = setshotkey,
-     .setting = true},
+     .setting = true,
+     .origin = &options::shotkeyfrom},
     {.name = "--pad",
      .value = "BUTTONS",
      .words = {"none"},

@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/openchecked.h"
+#include "hosts/common/quoted.h"
+
 namespace pw {
 
 namespace {
@@ -84,7 +87,7 @@ bool outputfile::openstaging(std::string& why) {
         if (fd >= 0) unlink(name.c_str());
     }
     if (fd < 0) {
-        why = "no room for a temporary copy in '" + dir + "': " + reason(errno);
+        why = "no room for a temporary copy in " + quotedpath(dir) + ": " + reason(errno);
         return false;
     }
     sink.fd = fd;
@@ -107,11 +110,8 @@ bool outputfile::open(const std::string& path, bool mayreplace, std::string& why
         }
         break;
     case outputtarget::kind::special:
-        sink.fd = ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (sink.fd < 0) {
-            why = reason(errno);
-            return false;
-        }
+        sink.fd = openchecked(target.path, target.st, O_WRONLY, target.follow, why);
+        if (sink.fd < 0) return false;
         break;
     case outputtarget::kind::regular: {
         if (!replace) {
@@ -125,20 +125,10 @@ bool outputfile::open(const std::string& path, bool mayreplace, std::string& why
         }
         // Opened by the name as given: the kernel's own checks of every link and folder on the
         // way decide whether the user may write it.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) {
-            why = reason(errno);
-            return false;
-        }
-        struct stat now;
-        if (fstat(fd, &now) != 0 || now.st_dev != target.st.st_dev ||
-            now.st_ino != target.st.st_ino) {
-            ::close(fd);
-            why = "it changed while being opened";
-            return false;
-        }
-        const bool rename =
-            !target.inplace && target.st.st_nlink == 1 && mayreplaceinfolder(target.folder, now);
+        const int fd = openchecked(path, target.st, O_WRONLY, true, why);
+        if (fd < 0) return false;
+        const bool rename = !target.inplace && target.st.st_nlink == 1 &&
+                            mayreplaceinfolder(target.folder, target.st);
         std::string ignored;
         if (rename && opentemp(ignored)) {
             ::close(fd);
@@ -223,7 +213,7 @@ bool outputfile::commit(std::string& error) {
     std::fclose(file);
     file = nullptr;
     const auto failed = [&](int e) {
-        error = "could not write '" + target.path + "': " + reason(e);
+        error = "could not write " + targetname(target) + ": " + reason(e);
         discard();
         return false;
     };
@@ -234,8 +224,9 @@ bool outputfile::commit(std::string& error) {
         }
         // The copy that waits for the file is what could not be written: the file is as it was.
         if (inplace >= 0) {
-            error = "could not write the temporary copy of '" + target.path + "' in '" + staging +
-                    "': " + reason(sink.error) + "; '" + target.path + "' is as it was";
+            const std::string name = targetname(target);
+            error = "could not write the temporary copy of " + name + " in " + quotedpath(staging) +
+                    ": " + reason(sink.error) + "; " + name + " is as it was";
             discard();
             return false;
         }
@@ -262,8 +253,8 @@ bool outputfile::commit(std::string& error) {
         placed = exists(target.path) ? -1 : std::rename(temp.c_str(), target.path.c_str());
     }
     if (placed != 0) {
-        error = "could not put '" + target.path + "' in place (" + reason(errno) +
-                "); what was written is in '" + temp + "'";
+        error = "could not put " + targetname(target) + " in place (" + reason(errno) +
+                "); what was written is in " + quotedpath(temp);
         temp.clear();
         return false;
     }

@@ -13,6 +13,9 @@
 #include <deque>
 #include <vector>
 
+#include "app/openchecked.h"
+#include "hosts/common/quoted.h"
+
 namespace pw {
 
 namespace {
@@ -85,6 +88,15 @@ bool writable(const outputtarget& t, std::string& error) {
 
 } // namespace
 
+std::string targetname(const outputtarget& t) {
+    if (t.what == outputtarget::kind::descriptor) {
+        if (t.fd == STDOUT_FILENO) return "standard output";
+        if (t.fd == STDERR_FILENO) return "standard error";
+        return "descriptor " + std::to_string(t.fd);
+    }
+    return quotedpath(t.path);
+}
+
 bool exists(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
@@ -147,8 +159,9 @@ bool findtarget(const std::string& given, outputtarget& t, std::string& error) {
             const std::string folderpath = joined(at);
             if (stat(folderpath.c_str(), &folder) != 0) return fail(errno);
             if (!mayfollow(st, folder)) {
-                error = "it goes through another user's link '" + part +
-                        "' in the shared folder '" + folderpath + "', which is not followed";
+                error = "it goes through another user's link " + quotedpath(part) +
+                        " in the shared folder " + quotedpath(folderpath) +
+                        ", which is not followed";
                 return false;
             }
             if (++links > 40) return fail(ELOOP);
@@ -162,6 +175,7 @@ bool findtarget(const std::string& given, outputtarget& t, std::string& error) {
                 }
                 t.fd = owndescriptor(at, part);
                 t.path = path;
+                t.follow = true;
                 if (t.fd >= 0) {
                     t.what = outputtarget::kind::descriptor;
                     return writable(t, error);
@@ -187,6 +201,11 @@ bool findtarget(const std::string& given, outputtarget& t, std::string& error) {
             }
             std::vector<char> text(PATH_MAX + 1);
             const ssize_t n = readlink(path.c_str(), text.data(), text.size());
+            // No longer a link (EINVAL), or gone: it changed since it was looked at.
+            if (n < 0 && (errno == EINVAL || errno == ENOENT)) {
+                error = changedwhileopened;
+                return false;
+            }
             if (n < 0) return fail(errno);
             if (static_cast<size_t>(n) >= text.size()) return fail(ENAMETOOLONG);
             const std::string target(text.data(), static_cast<size_t>(n));

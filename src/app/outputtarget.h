@@ -25,11 +25,16 @@ struct outputtarget {
     int fd = -1;
     struct stat st {};    // of what exists (not for absent)
     bool vialink = false; // the last part was reached through a link
+    bool follow = false;  // path itself is a link to follow when opened (one in /proc/PID/fd)
     bool inplace = false; // a regular file reached only through /proc/PID/fd: never renamed over
 };
 
 // Finds the target of an output name; false with the reason in error.
 bool findtarget(const std::string& given, outputtarget& t, std::string& error);
+
+// The target as a message names it: what a descriptor is ("standard output"), or the path,
+// quoted.
+std::string targetname(const outputtarget& t);
 
 // Whether something, even a dangling link, has this name.
 bool exists(const std::string& path);

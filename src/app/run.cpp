@@ -12,6 +12,7 @@
 #include "app/pngwrite.h"
 #include "app/stopsignals.h"
 #include "app/trace.h"
+#include "hosts/common/quoted.h"
 #include "hosts/endrun.h"
 
 namespace pw {
@@ -80,15 +81,17 @@ int openrun(const options& opt, runfiles& f) {
     }
     f.replaying = !opt.replay.empty();
     if (f.replaying) {
+        // A stop while a pipe is waited on is a stop, not a bad demo.
         if (!readdemo(opt.replay, f.replay, error)) {
-            fail(error);
+            openfault(error);
             return 2;
         }
         if (f.replay.cut)
             std::fprintf(stderr,
-                         "pixelwall: warning: '%s' has no end line (a recording cut short?): it "
+                         "pixelwall: warning: %s has no end line (a recording cut short?): it "
                          "plays to its last key, frame %llu\n",
-                         opt.replay.c_str(), static_cast<unsigned long long>(f.replay.lastframe));
+                         quotedpath(opt.replay).c_str(),
+                         static_cast<unsigned long long>(f.replay.lastframe));
     }
     f.seed = f.replaying ? f.replay.seed : opt.seed ? *opt.seed : clockseed();
     f.shotcolours = opt.palette;
@@ -102,7 +105,7 @@ int openrun(const options& opt, runfiles& f) {
     }
     // Found out now, not after a long game, if the screenshot cannot be written.
     if (!opt.screenshot.empty() && !f.shot.open(opt.screenshot, true, error)) {
-        openfault("cannot write screenshot '" + opt.screenshot + "': " + error);
+        openfault("cannot write screenshot " + quotedpath(opt.screenshot) + ": " + error);
         return 2;
     }
     return 0;

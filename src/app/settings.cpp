@@ -12,12 +12,18 @@
 #include <set>
 #include <vector>
 
+#include "app/openchecked.h"
+#include "app/readbounded.h"
 #include "app/userfolders.h"
 #include "hosts/common/quoted.h"
 
 namespace pw {
 
 namespace {
+
+std::string reason(int e) {
+    return std::strerror(e);
+}
 
 // What a link says, empty if it is no link or cannot be read.
 std::string linktext(const std::string& path) {
@@ -44,61 +50,34 @@ bool shellpipe(std::string path) {
 
 // The file's text, at most settingsmost bytes; false with the fault otherwise.
 bool readtext(const std::string& path, std::string& text, std::string& fault) {
+    const std::string name = printable(path);
+    const auto failed = [&](const std::string& why) {
+        fault = name + ": " + why;
+        return false;
+    };
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
-        fault = path + ": cannot be read: " + std::strerror(errno);
-        return false;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        fault = path + ": is a folder, not a settings file";
-        return false;
-    }
+    if (lstat(path.c_str(), &st) != 0) return failed("cannot be read: " + reason(errno));
+    const bool link = S_ISLNK(st.st_mode);
+    if (link && stat(path.c_str(), &st) != 0) return failed("cannot be read: " + reason(errno));
+    if (S_ISDIR(st.st_mode)) return failed("is a folder, not a settings file");
     const bool pipe = S_ISFIFO(st.st_mode);
-    if (pipe && !shellpipe(path)) {
-        fault = path + ": is a named pipe, not a settings file (a file, or <(...), is)";
-        return false;
-    }
-    if (!pipe && !S_ISREG(st.st_mode)) {
-        fault = path + ": is a device or a socket, not a settings file";
-        return false;
-    }
-    if (!pipe && st.st_size > static_cast<off_t>(settingsmost)) {
-        fault = path + ": is larger than " + std::to_string(settingsmost / 1024) +
-                " KiB: not a settings file";
-        return false;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        fault = path + ": cannot be read: " + std::strerror(errno);
-        return false;
-    }
-    struct stat now {};
-    if (fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
-        ::close(fd);
-        fault = path + ": changed while being opened";
-        return false;
-    }
-    // One byte over the limit says that there is more than the limit.
-    text.assign(settingsmost + 1, '\0');
-    std::size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-        if (n == 0) break;
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            fault = path + ": cannot be read: " + std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        got += static_cast<std::size_t>(n);
-    }
+    if (pipe && !shellpipe(path))
+        return failed("is a named pipe, not a settings file (a file, or <(...), is)");
+    if (!pipe && !S_ISREG(st.st_mode))
+        return failed("is a device or a socket, not a settings file");
+    const std::string toolarge =
+        "is larger than " + std::to_string(settingsmost / 1024) + " KiB: not a settings file";
+    if (!pipe && st.st_size > static_cast<off_t>(settingsmost)) return failed(toolarge);
+    std::string why;
+    const int fd = openchecked(path, st, O_RDONLY, link, why);
+    if (fd < 0) return failed(why == changedwhileopened ? why : "cannot be read: " + why);
+    const int e = readbounded(fd, settingsmost, text);
     ::close(fd);
-    if (got > settingsmost) {
-        fault = path + ": is larger than " + std::to_string(settingsmost / 1024) +
-                " KiB: not a settings file";
-        return false;
-    }
-    text.resize(got);
+    if (e == ETIMEDOUT)
+        return failed("nothing came through the pipe for " + std::to_string(silencemost_ms / 1000) +
+                      " s");
+    if (e != 0) return failed("cannot be read: " + reason(e));
+    if (text.size() > settingsmost) return failed(toolarge);
     return true;
 }
 
@@ -127,9 +106,13 @@ std::string readline(std::string_view line, const std::string& where, std::set<s
         }
     line = trimmed(line);
     if (line.empty() || line.front() == '#' || line.front() == ';') return {};
-    if (line.front() == '[')
+    if (line.front() == '[') {
+        const std::size_t close = line.find(']');
+        if (close == std::string_view::npos)
+            return "not a 'name = value' line (and the settings have no [sections])";
         return "the settings have no sections: write them without " +
-               quoted(line.substr(0, line.find(']') + 1));
+               quoted(line.substr(0, close + 1));
+    }
     const std::size_t eq = line.find('=');
     const std::string_view name = eq == std::string_view::npos ? "" : trimmed(line.substr(0, eq));
     if (name.empty()) return "not a 'name = value' line";
@@ -148,7 +131,7 @@ bool parsesettings(std::string_view text, const std::string& path, options& o, s
         std::string_view line = text.substr(0, nl);
         text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
         if (line.ends_with('\r')) line.remove_suffix(1);
-        const std::string where = path + ":" + std::to_string(number);
+        const std::string where = printable(path) + ":" + std::to_string(number);
         if (const std::string f = readline(line, where, seen, o); !f.empty()) {
             fault = where + ": " + f;
             return false;
@@ -164,7 +147,7 @@ bool readsettings(const std::string& path, bool mustexist, options& o, std::stri
         struct stat st {};
         if (lstat(path.c_str(), &st) != 0) return true;
         if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0 && errno == ENOENT) {
-            fault = path + ": is a link to " + quoted(linktext(path), PATH_MAX) +
+            fault = printable(path) + ": is a link to " + quotedpath(linktext(path)) +
                     ", which does not exist";
             return false;
         }

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "app/pngwrite.h"
+#include "hosts/common/quoted.h"
 
 namespace pw {
 
@@ -30,12 +31,12 @@ std::string saveshot(const screen& scr, const std::string& folder, std::string& 
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            error = "cannot make a file in '" + folder + "': " + std::strerror(errno);
+            error = "cannot make a file in " + quotedpath(folder) + ": " + std::strerror(errno);
             return {};
         }
         std::FILE* f = fdopen(fd, "wb");
         if (!f) {
-            error = "cannot write '" + path + "': " + std::strerror(errno);
+            error = "cannot write " + quotedpath(path) + ": " + std::strerror(errno);
             close(fd);
             unlink(path.c_str());
             return {};
@@ -45,13 +46,14 @@ std::string saveshot(const screen& scr, const std::string& folder, std::string& 
         int why = std::ferror(f) ? errno : 0;
         if (std::fclose(f) != 0 && why == 0) why = errno;
         if (!written || why != 0) {
-            error = "could not write '" + path + "': " + std::strerror(why != 0 ? why : EIO);
+            error =
+                "could not write " + quotedpath(path) + ": " + std::strerror(why != 0 ? why : EIO);
             unlink(path.c_str());
             return {};
         }
         return path;
     }
-    error = "too many screenshots this second in '" + folder + "'";
+    error = "too many screenshots this second in " + quotedpath(folder);
     return {};
 }
 

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "app/trace.h"
 
+#include "hosts/common/quoted.h"
+
 namespace pw {
 
 bool tracewriter::open(const std::string& path, std::string& error) {
     if (out.open(path, true, error)) return true;
-    error = "cannot write trace file '" + path + "': " + error;
+    error = "cannot write trace file " + quotedpath(path) + ": " + error;
     return false;
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/shotsave.h"
 #include "hosts/common/padbuttons.h"
+#include "hosts/common/quoted.h"
 
 namespace pw {
 
@@ -37,7 +38,7 @@ windowsettings windowfor(const options& o) {
             std::fprintf(stderr, "pixelwall: screenshot not saved: %s\n", error.c_str());
             return "screenshot not saved: " + error;
         }
-        return "saved " + path;
+        return "saved " + printable(path);
     };
     return w;
 }

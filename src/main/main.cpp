@@ -48,7 +48,8 @@ bool checkkeymap(const pw::options& opt) {
             return false;
         }
     if (opt.shotkey != "none" && !pw::knownkeyname(opt.shotkey)) {
-        std::fprintf(stderr, "pixelwall: --shotkey: no key is called '%s'\n", opt.shotkey.c_str());
+        std::fprintf(stderr, "pixelwall: %s: no key is called %s\n", opt.shotkeyfrom.c_str(),
+                     pw::quoted(opt.shotkey).c_str());
         return false;
     }
 #else

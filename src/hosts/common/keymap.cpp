@@ -25,6 +25,12 @@ constexpr std::string_view hostkeys[] = {"PrintScreen", "Pause"};
 
 } // namespace
 
+bool ishostkey(std::string_view name) {
+    for (const std::string_view host : hostkeys)
+        if (samekeyname(name, host)) return true;
+    return false;
+}
+
 bool parsekeymap(std::string_view text, std::vector<mappedkey>& out, std::string& error) {
     if (text == "arrows") text = arrowsmap;
     out.clear();
@@ -50,11 +56,10 @@ bool parsekeymap(std::string_view text, std::vector<mappedkey>& out, std::string
             error = quoted(code) + " is neither one character nor a code from 0 to 255";
             return false;
         }
-        for (const std::string_view host : hostkeys)
-            if (samekeyname(m.name, host)) {
-                error = quoted(m.name) + " is the window's own key: it never reaches the game";
-                return false;
-            }
+        if (ishostkey(m.name)) {
+            error = quoted(m.name) + " is the window's own key: it never reaches the game";
+            return false;
+        }
         m.code = static_cast<uint8_t>(v);
         for (const mappedkey& k : out)
             if (samekeyname(k.name, m.name)) {

@@ -23,4 +23,8 @@ inline constexpr std::string_view arrowsmap = "Left=j,Right=l,Up=k,Space=k";
 // and the fault when the text is not a key map.
 bool parsekeymap(std::string_view text, std::vector<mappedkey>& out, std::string& error);
 
+// Whether a key is one of the window's own (PrintScreen, Pause, in any case): it never reaches
+// the game, so it can be neither mapped nor made the second key for pictures.
+bool ishostkey(std::string_view name);
+
 } // namespace pw

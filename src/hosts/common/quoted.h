@@ -6,17 +6,35 @@
 
 namespace pw {
 
-// A value from a file or the command line, quoted in a message: short, and with nothing that
-// could upset a terminal (an escape sequence, a carriage return): every byte outside printable
-// ASCII shows as '?'. Cut after most bytes.
+// Text from outside (a value, a file or folder name, a variable) as a message may show it:
+// every byte outside printable ASCII shows as '?', so that nothing in it can upset a terminal
+// (an escape sequence, a carriage return, a C1 control).
+inline std::string printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        out += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
+    }
+    return out;
+}
+
+// A value quoted in a message: printable, between single quotes, and short: cut after most
+// bytes.
 inline std::string quoted(std::string_view text, std::size_t most = 24) {
     std::string q(1, '\'');
-    for (std::size_t i = 0; i < text.size() && i < most; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        q += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
-    }
+    q += printable(text.substr(0, most));
     if (text.size() > most) q += "...";
-    return q + "'";
+    q += '\'';
+    return q;
+}
+
+// The longest a file or folder name may be, so a name in a message is shown whole.
+inline constexpr std::size_t pathmost = 4096;
+
+// A file or folder name quoted in a message: whole, and printable.
+inline std::string quotedpath(std::string_view path) {
+    return quoted(path, pathmost);
 }
 
 } // namespace pw

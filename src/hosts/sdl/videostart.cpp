@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "hosts/common/quoted.h"
 #include "hosts/common/scaler.h"
 
 namespace pw {
@@ -58,7 +59,7 @@ bool startvideo(std::string& error) {
         }
         error += error.empty() ? "" : "; ";
         if (std::string_view(driver) == "x11")
-            error += "cannot reach the X display '" + std::string(SDL_getenv("DISPLAY")) + "'";
+            error += "cannot reach the X display " + quoted(SDL_getenv("DISPLAY"), pathmost);
         else
             error += SDL_GetError();
     }
