@@ -21,6 +21,8 @@ string(REPLACE "#" "%23" icon "${icon}")
 string(REPLACE "<" "%3C" icon "${icon}")
 string(REPLACE ">" "%3E" icon "${icon}")
 string(REPLACE "\"" "'" icon "${icon}")
+# A file from the disk is no installable app: its manifest and the icons beside it are not there.
+string(REGEX REPLACE "<link rel=\"(manifest|apple-touch-icon)\"[^>]*>\n" "" html "${html}")
 string(REPLACE "href=\"icons/icon.svg\"" "href=\"data:image/svg+xml,${icon}\"" html "${html}")
 set(scripts "<script type=\"text/plain\" id=\"worklet\">\n${worklet}</script>\n")
 string(APPEND scripts "<script>\n${pagejs}</script>\n<script>\n${game}</script>")
