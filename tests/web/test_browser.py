@@ -78,11 +78,12 @@ def fnv1a(lines):
 
 
 def linktodemo(address):
-    """The demo file a shared link holds: the README's one-line command, as a player runs it."""
+    """The demo file a shared link holds: docs/browser.md's one-line command, as a player runs
+    it."""
     line = ("import base64,sys,zlib;d=sys.argv[1].split('#demo=')[1];sys.stdout.buffer.write("
             "zlib.decompress(base64.urlsafe_b64decode(d+'='*(-len(d)%4))))")
-    with open(os.path.join(HERE, "README.md")) as f:
-        assert line.replace("'", '"') in f.read(), "the README's command is not the one tested"
+    with open(os.path.join(HERE, "docs", "browser.md")) as f:
+        assert line.replace("'", '"') in f.read(), "docs/browser.md's command is not the one tested"
     r = subprocess.run([sys.executable, "-c", line, address], capture_output=True, timeout=60)
     assert r.returncode == 0, r.stderr
     return r.stdout

@@ -518,7 +518,7 @@
 
   // A game shared as an address: its demo, compressed (zlib, whose checksum tells a changed
   // link) and in base64url, after #demo= in the fragment, which no server is sent. Opening it
-  // replays the game. The README has a one-line command that makes a demo file of it.
+  // replays the game. docs/browser.md has a one-line command that makes a demo file of it.
   const linkmax = 16000; // characters of the whole address; chats and mail keep links this long
   function base64url(bytes) {
     let s = '';

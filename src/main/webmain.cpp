@@ -39,6 +39,7 @@ struct pagestate {
     std::optional<gameplan> next;
     std::string text; // handed to the page
     int fps = options{}.fps;
+    palettekind palette = options{}.palette; // the canvas's colours, never the game's
 };
 pagestate page;
 
@@ -59,6 +60,7 @@ void play(gameplan plan) {
     page.host.reset();
     page.pf = std::make_unique<platform>();
     page.host = std::make_unique<webhost>(page.fps, page.pf->kbd);
+    page.host->recolour(page.palette);
     page.game = std::make_unique<gameinplay>(*page.pf, *page.host);
     gameinplay& game = *page.game;
     page.tracehash = 0xcbf29ce484222325ull;
@@ -155,6 +157,20 @@ EMSCRIPTEN_KEEPALIVE const char* pw_demo() {
     return page.text.c_str();
 }
 
+// The colours the canvas shows from the next picture on, by a word of --palette's: 0, or 2 and
+// the reason in pw_text() for a word it does not take.
+EMSCRIPTEN_KEEPALIVE int pw_palette(const char* word) {
+    const char* const argv[] = {"pixelwall", "--palette", word};
+    const pw::parsed p = pw::parseoptions(3, argv);
+    if (!p.error.empty()) {
+        page.text = p.error;
+        return 2;
+    }
+    page.palette = p.opt.palette;
+    if (page.host) page.host->recolour(page.palette);
+    return 0;
+}
+
 // The largest whole scale the canvas takes.
 EMSCRIPTEN_KEEPALIVE int pw_maxscale() {
     return pw::webhost::maxscale;
@@ -203,6 +219,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pixelwall: %s\n", p.error.c_str());
     } else {
         page.fps = p.opt.fps;
+        page.palette = p.opt.palette;
         plan.keys = p.opt.keys;
         plan.lastframe = p.opt.frames;
         if (p.opt.seed) plan.seed = *p.opt.seed;
