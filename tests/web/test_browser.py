@@ -192,13 +192,13 @@ class Page(unittest.TestCase):
     def frameat(self, n):
         self.until(lambda: self.js("return pixelwall.frame()") >= n, f"frame {n} never came")
 
-    def assertSameScreen(self, native_png, what):
+    def assertSameScreen(self, native_png, what, colours=picture.PALETTE):
         want = readpng(native_png)
         got = self.shown()
         self.assertEqual(sum(a == b for a, b in zip(got, want)), W * H, what + ": indices")
         c = self.js("return pixelwall.canvas()")
         rgb = base64.b64decode(c["rgb"])
-        same = sum(rgb[3 * i:3 * i + 3] == picture.PALETTE[want[i]].to_bytes(3, "big")
+        same = sum(rgb[3 * i:3 * i + 3] == colours[want[i]].to_bytes(3, "big")
                    for i in range(W * H))
         self.assertEqual(same, W * H, what + ": canvas pixels")
         self.assertTrue(c["square"], what + ": each screen pixel a whole square on the canvas")
@@ -1184,6 +1184,52 @@ class Page(unittest.TestCase):
         self.press(Keys.ESCAPE)
         self.saying("The replay was ended", "Esc did not end the replay")
         self.until(lambda: self.js("return pixelwall.frame()") < 30, "no fresh game after Esc")
+
+    def test_the_high_contrast_palette_changes_the_colours_and_nothing_else(self):
+        seed, frames, keys = 7, 330, "1:l 150:j 250:d 300:k"
+        runs = {}
+        for word in ("original", "high-contrast"):
+            png = os.path.join(self.tmp, f"palette-{word}.png")
+            trace = os.path.join(self.tmp, f"palette-{word}.jsonl")
+            native("--seed", str(seed), "--frames", str(frames), "--keys", keys, "--palette",
+                   word, "--screenshot", png, "--trace", trace)
+            with open(trace) as f:
+                runs[word] = (picture.readpng(png), f.read())
+        (plain, original), (bright, contrast) = runs["original"], runs["high-contrast"]
+        self.assertEqual(plain[0], bright[0], "the native indices differ")
+        self.assertEqual(original[1], contrast[1], "the native traces differ")
+        self.assertNotEqual(bright[1][:16], picture.PALETTE)
+        try:
+            self.open(f"?palette=high-contrast&seed={seed}&frames={frames}&keys=" +
+                      keys.replace(" ", "+"))
+            self.ended()
+            # The same indices as the native program's, in its high-contrast colours; the trace
+            # is the same as the original's.
+            png = os.path.join(self.tmp, "palette-high-contrast.png")
+            self.assertSameScreen(png, "high-contrast", bright[1])
+            self.assertEqual(fnv1a(original.splitlines(keepends=True)),
+                             self.js("return pixelwall.tracehash()"))
+            # Kept for the next visit, and the checkbox says so.
+            self.open(f"?seed={seed}&frames={frames}&keys=" + keys.replace(" ", "+"))
+            self.ended()
+            box = self.driver.find_element(By.ID, "contrast")
+            self.assertTrue(box.is_selected())
+            self.assertSameScreen(png, "high-contrast, kept", bright[1])
+            # Off: the game that is over shows the PC's colours at once.
+            self.js("arguments[0].click()", box)
+            first = picture.PALETTE[plain[0][0][0]].to_bytes(3, "big")
+            self.until(lambda: base64.b64decode(self.js("return pixelwall.canvas()")["rgb"])[:3]
+                       == first and self.js("return pixelwall.palette()") == "original",
+                       "not back to the original", 10)
+            self.assertSameScreen(os.path.join(self.tmp, "palette-original.png"), "original")
+            # A word it does not take is said in the address's words, and not kept.
+            self.expected = ("not 'pink'",)
+            self.open("?palette=pink")
+            self.assertIn("palette= is original or high-contrast, not 'pink'", self.statustext())
+            self.open("?seed=1")
+            self.assertEqual(self.js("return pixelwall.palette()"), "original")
+        finally:
+            self.js("localStorage.removeItem('pixelwall.palette')")
 
 
 if __name__ == "__main__":

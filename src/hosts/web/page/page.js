@@ -190,7 +190,7 @@
   function status(text) { $('status').textContent = text; }
 
   // Address errors name the address's own parts (seed=, not the program's --seed).
-  const addressnames = /--(seed|keys|frames|fps)\b/g;
+  const addressnames = /--(seed|keys|frames|fps|palette)\b/g;
   const Module = {
     arguments: [],
     onRuntimeInitialized: () => {
@@ -236,6 +236,7 @@
         // A shared link in the address is opened once the game's loop runs to take it.
         if (!linkseen) {
           linkseen = true;
+          if (params.has('palette') && !errors.length) remember('pixelwall.palette', palette);
           setTimeout(openlink, 0);
         }
         watch();
@@ -275,6 +276,25 @@
     if (keep) remember('pixelwall.map', on ? 'arrows' : 'off');
   }
   setarrows(recall('pixelwall.map') === 'arrows', false);
+  // The colours shown (never the game's): ?palette=original or high-contrast, as the program's
+  // --palette, and the page's checkbox; the page keeps the choice. The game's code judges the
+  // word, with the program's words for a wrong one.
+  let palette = recall('pixelwall.palette') || 'original';
+  // The address's word is kept once the game has taken it.
+  if (params.has('palette')) palette = params.get('palette');
+  if (palette !== 'original') Module.arguments.push('--palette', palette);
+  $('contrast').checked = palette === 'high-contrast';
+  $('contrast').addEventListener('change', (e) => {
+    if (!ready) return;
+    palette = e.target.checked ? 'high-contrast' : 'original';
+    const word = Module._malloc(32);
+    if (!word) return;
+    Module.stringToUTF8(palette, word, 32);
+    if (Module._pw_palette(word) === 0) remember('pixelwall.palette', palette);
+    Module._free(word);
+    // A resting game shows its picture in the new colours at once.
+    go();
+  });
   setmute(recall('pixelwall.mute') === 'on', false);
   if (params.has('map')) {
     const m = params.get('map');
@@ -648,6 +668,7 @@
     savedemo,
     share,
     told: () => $('told').textContent,
+    palette: () => palette,
     audio: () => (actx ? actx.state : 'none') + (node ? '' : ' (no worklet)'),
     tap(on) {
       tap.on = on;
