@@ -3,9 +3,12 @@
 # worklet's text (handed to the audio worklet as a data: address, since a page from the disk
 # may load no other file) and the game's script with its WebAssembly inside.
 # cmake -DPAGE=DIR -DGAME=pixelwall.js -DICON=icon.svg -DOUT=pixelwall.html -P bundle.cmake
+include("${CMAKE_CURRENT_LIST_DIR}/jsstrip.cmake")
 file(READ "${PAGE}/index.html" html)
 file(READ "${PAGE}/page.js" pagejs)
+jsstrip("${pagejs}" pagejs)
 file(READ "${PAGE}/speaker-worklet.js" worklet)
+jsstrip("${worklet}" worklet)
 file(READ "${GAME}" game)
 file(READ "${ICON}" icon)
 foreach(part pagejs worklet game)

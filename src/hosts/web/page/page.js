@@ -236,6 +236,7 @@
         // A shared link in the address is opened once the game's loop runs to take it.
         if (!linkseen) {
           linkseen = true;
+          started();
           if (params.has('palette') && !errors.length) remember('pixelwall.palette', palette);
           setTimeout(openlink, 0);
         }
@@ -557,6 +558,8 @@
       .then((b) => new Uint8Array(b));
   }
   let sharedlink = '', linkseen = false;
+  let started = null;
+  const running = new Promise((ok) => { started = ok; }); // the game's first frame
   function share() {
     if (!ready || !window.CompressionStream) {
       if (ready) status('This browser cannot make a link: Save demo keeps the game as a file.');
@@ -699,9 +702,14 @@
       s.src = 'pixelwall.js';
       document.body.appendChild(s);
       // Installable (the manifest is named in the page), and once visited it plays without its
-      // server.
-      if (navigator.serviceWorker && window.isSecureContext)
-        navigator.serviceWorker.register('sw.js').catch((e) => console.log('no offline copy: ' + e.message));
+      // server. The offline copy is made once the page has loaded and its game runs: then the
+      // browser holds what the page loaded, and the worker takes it from there.
+      if (navigator.serviceWorker && window.isSecureContext) {
+        const loaded = new Promise((ok) => (document.readyState === 'complete' ? ok()
+          : window.addEventListener('load', ok, { once: true })));
+        Promise.all([loaded, running]).then(() => navigator.serviceWorker.register('sw.js'))
+          .catch((e) => console.log('no offline copy: ' + e.message));
+      }
     }
   }
 })();
