@@ -987,6 +987,19 @@ class Page(unittest.TestCase):
                     self.assertNotIn("Ctrl+", self.driver.find_element(By.ID, "hint").text)
                     if SHOTS:
                         self.driver.save_screenshot(os.path.join(SHOTS, f"{width}x{height}-keys.png"))
+                    more = self.driver.find_element(By.ID, "more")
+                    if more.is_displayed():  # the buttons the game needs not, folded away
+                        share = self.driver.find_element(By.ID, "share")
+                        self.assertFalse(share.is_displayed())
+                        more.click()
+                        self.assertEqual(more.get_attribute("aria-expanded"), "true")
+                        self.assertTrue(share.is_displayed())
+                        h = self.js("return arguments[0].getBoundingClientRect().height", share)
+                        self.assertGreaterEqual(h, 44)
+                        if SHOTS:
+                            self.driver.save_screenshot(os.path.join(SHOTS, f"{width}x{height}-more.png"))
+                        share.click()  # pressed, and the panel folds away again
+                        self.assertFalse(share.is_displayed())
         finally:
             self.unsized()
 
