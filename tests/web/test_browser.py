@@ -823,7 +823,9 @@ class Page(unittest.TestCase):
         self.assertIn("Enter", self.driver.find_element(By.ID, "over").text)
         self.press(Keys.ENTER)
         self.until(lambda: not self.js("return pixelwall.ended()"), "Enter started no game")
-        self.assertNotEqual(self.state() and self.state()["keypress"], 13)
+        # (Read once the new game has done a frame: until then it has no trace line.)
+        first = self.until(lambda: self.state(), "the new game did no frame")
+        self.assertNotEqual(first["keypress"], 13)
 
     # -- sizes
     def sized(self, width, height, phone):
