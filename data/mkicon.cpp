@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Draws pixelwall's icon with the game's own screen, lines and circles in its 16 colours, and
 // writes it as PNGs at whole multiples of its 16 x 16 pixels and as an SVG of one rectangle per
-// run of pixels, so that every size is as crisp as the game's own screen.
-// Usage: pixelwall-mkicon DIR   (writes DIR/16.png ... DIR/256.png and DIR/icon.svg)
+// run of pixels, so that every size is as crisp as the game's own screen; and a maskable one for
+// the web app, whose shape the system cuts from its middle.
+// Usage: pixelwall-mkicon DIR
+//   (writes DIR/16.png ... DIR/512.png, DIR/maskable-512.png and DIR/icon.svg)
 #include <png.h>
 
 #include <array>
@@ -17,7 +19,10 @@
 namespace {
 
 constexpr int side = 16;
-constexpr std::array sizes = {16, 32, 48, 64, 128, 256};
+constexpr std::array sizes = {16, 32, 48, 64, 128, 192, 256, 512};
+// A maskable icon is cut to any shape inside the circle of 40 % of its size around its middle:
+// the drawing at 18 times, 288 pixels, has its corners at 204 pixels from the middle of 512.
+constexpr int maskablesize = 512, maskablescale = 18;
 
 // A corner of the game at a sixteenth of its size: two rows of bricks and the start of a third,
 // with holes where the ball went through, the magenta ball below them and the white paddle on
@@ -38,8 +43,10 @@ void drawicon(pw::screen& s) {
 }
 
 // libpng reports errors by longjmp: everything it may skip over is made before the jump point.
-bool writepng(const std::string& path, const pw::screen& s, int scale) {
-    const auto size = static_cast<png_uint_32>(side * scale);
+// The drawing at a whole scale, in the middle of a square of size pixels on the black.
+bool writepng(const std::string& path, const pw::screen& s, int scale, int size_) {
+    const auto size = static_cast<png_uint_32>(size_);
+    const int border = (size_ - side * scale) / 2;
     std::vector<png_byte> row(size);
     std::array<png_color, 16> colours{};
     for (size_t i = 0; i < colours.size(); ++i)
@@ -61,9 +68,11 @@ bool writepng(const std::string& path, const pw::screen& s, int scale) {
     png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
     png_write_info(png, info);
     for (png_uint_32 y = 0; y < size; ++y) {
-        for (png_uint_32 x = 0; x < size; ++x)
-            row[x] = static_cast<png_byte>(
-                s.getpixel(static_cast<int>(x) / scale, static_cast<int>(y) / scale));
+        for (png_uint_32 x = 0; x < size; ++x) {
+            const int ix = static_cast<int>(x) - border, iy = static_cast<int>(y) - border;
+            const bool in = ix >= 0 && iy >= 0 && ix < side * scale && iy < side * scale;
+            row[x] = static_cast<png_byte>(in ? s.getpixel(ix / scale, iy / scale) : 0);
+        }
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);
@@ -102,10 +111,14 @@ int main(int argc, char** argv) {
     auto s = std::make_unique<pw::screen>();
     drawicon(*s);
     for (int size : sizes)
-        if (!writepng(dir + "/" + std::to_string(size) + ".png", *s, size / side)) {
+        if (!writepng(dir + "/" + std::to_string(size) + ".png", *s, size / side, size)) {
             std::fprintf(stderr, "pixelwall-mkicon: cannot write %s/%d.png\n", dir.c_str(), size);
             return 1;
         }
+    if (!writepng(dir + "/maskable-512.png", *s, maskablescale, maskablesize)) {
+        std::fprintf(stderr, "pixelwall-mkicon: cannot write %s/maskable-512.png\n", dir.c_str());
+        return 1;
+    }
     if (!writesvg(dir + "/icon.svg", *s)) {
         std::fprintf(stderr, "pixelwall-mkicon: cannot write %s/icon.svg\n", dir.c_str());
         return 1;

@@ -7,21 +7,17 @@ NAME=VALUE, for scripts/bench.
 
 Usage: pagebench.py SITE_DIR
 """
-import functools
 import gzip
-import http.server
 import os
 import shutil
-import socketserver
 import sys
 import tempfile
-import threading
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.common.action_chains import ActionChains
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
+from pixelwalltest import browser  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 
 SITE = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "build-web/site"
 ONEFILE = os.path.join(os.path.dirname(SITE), "pixelwall.html")
@@ -34,11 +30,6 @@ const x = document.getElementById('c').getContext('2d');
 for (let i = 0; i < 36; i++) { x.fillStyle = 'hsl(' + i * 10 + ',80%,50%)';
   x.fillRect(10 + (i % 6) * 105, 10 + Math.floor(i / 6) * 25, 100, 20); }
 </script></body></html>"""
-
-
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
 
 
 def gz(path):
@@ -91,24 +82,10 @@ def main():
     tmp = tempfile.mkdtemp(prefix="pixelwall-pagebench-")
     with open(os.path.join(tmp, "static.html"), "w") as f:
         f.write(STATIC)
-    servers = []
-    for d in (SITE, tmp):
-        s = socketserver.ThreadingTCPServer(("127.0.0.1", 0),
-                                            functools.partial(Quiet, directory=d))
-        s.daemon_threads = True
-        threading.Thread(target=s.serve_forever, daemon=True).start()
-        servers.append((s, f"http://127.0.0.1:{s.server_address[1]}/"))
+    servers = [browser.serve(d) for d in (SITE, tmp)]
     site, static = servers[0][1], servers[1][1]
-    o = webdriver.ChromeOptions()
-    o.binary_location = "/usr/bin/chromium"
-    for a in ["--headless=new", "--disable-gpu", "--no-first-run", "--disable-dev-shm-usage",
-              "--disable-background-networking", "--disable-component-update", "--disable-sync",
-              "--autoplay-policy=no-user-gesture-required",
-              "--user-data-dir=" + os.path.join(tmp, "profile"), "--window-size=1000,800"]:
-        o.add_argument(a)
-    if os.geteuid() == 0:
-        o.add_argument("--no-sandbox")
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=o)
+    driver = browser.chromium(os.path.join(tmp, "profile"),
+                              "--autoplay-policy=no-user-gesture-required")
     root = driver.service.process.pid
     out = {}
     try:
@@ -153,8 +130,7 @@ def main():
     finally:
         driver.quit()
         for s, _ in servers:
-            s.shutdown()
-            s.server_close()
+            browser.stop(s)
         shutil.rmtree(tmp, ignore_errors=True)
     for k, v in out.items():
         print(f"{k}={v}")

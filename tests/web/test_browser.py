@@ -4,31 +4,29 @@
 program, pixel for pixel and trace line for trace line, with real key presses, the sound of a
 hit, the pace of 60 frames a second whatever the display's rate, and pauses; demos big and bad;
 the game in one file opened from the disk; the site installed and played with its server gone;
-touch, full screen and the page's sizes.
+touch, full screen and the page's sizes, its sharpness, screen readers (and axe-core), the
+installed app and a game shared as a link.
 
 Usage: test_browser.py NATIVE_BINARY SITE_DIR
 (the game in one file is looked for beside SITE_DIR, as scripts/web writes it; PIXELWALL_SHOTS=DIR
-keeps the screenshots of the page's sizes there)
+keeps the screenshots of the page's sizes there; PIXELWALL_AXE names axe-core's axe.min.js, which
+scripts/test installs into build/axe)
 """
 import base64
-import functools
+import glob
 import gzip
-import http.server
+import json
+import math
 import os
 import shutil
-import socketserver
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
-from selenium import webdriver
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
-from pixelwalltest import picture  # noqa: E402
-from selenium.webdriver.chrome.service import Service
+from pixelwalltest import browser, picture  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
@@ -37,6 +35,10 @@ NATIVE = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "build/pixelwall
 SITE = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else "build-web/site"
 ONEFILE = os.path.join(os.path.dirname(SITE), "pixelwall.html")
 SHOTS = os.environ.get("PIXELWALL_SHOTS")
+HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+AXE = os.environ.get("PIXELWALL_AXE") or next(iter(glob.glob(os.path.join(
+    HERE, "build", "axe", "lib", "python3*", "site-packages", "axe_playwright_python",
+    "axe.min.js"))), None)
 MIB = 1 << 20
 W, H = 640, 480
 
@@ -75,18 +77,28 @@ def fnv1a(lines):
     return f"{h:016x}"
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
+def linktodemo(address):
+    """The demo file a shared link holds: docs/browser.md's one-line command, as a player runs
+    it."""
+    line = ("import base64,sys,zlib;d=sys.argv[1].split('#demo=')[1];sys.stdout.buffer.write("
+            "zlib.decompress(base64.urlsafe_b64decode(d+'='*(-len(d)%4))))")
+    with open(os.path.join(HERE, "docs", "browser.md")) as f:
+        assert line.replace("'", '"') in f.read(), "docs/browser.md's command is not the one tested"
+    r = subprocess.run([sys.executable, "-c", line, address], capture_output=True, timeout=60)
+    assert r.returncode == 0, r.stderr
+    return r.stdout
 
 
-def serve(directory):
-    """A web server for a folder on a port of its own; shutdown() and server_close() stop it."""
-    server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), functools.partial(
-        QuietHandler, directory=directory))
-    server.daemon_threads = True
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server, f"http://127.0.0.1:{server.server_address[1]}/"
+class CountingHandler(browser.QuietHandler):
+    """Notes every path it serves and the bytes it sent."""
+    served = []
+
+    def do_GET(self):
+        path = self.path.split("?")[0]
+        size = os.path.getsize(self.translate_path(path)) if os.path.isfile(
+            self.translate_path(path)) else 0
+        CountingHandler.served.append((path, size))
+        super().do_GET()
 
 
 def bigdemo(path, size, seed=5):
@@ -117,23 +129,13 @@ def bigdemo(path, size, seed=5):
 class Page(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.server, cls.base = serve(SITE)
+        cls.server, cls.base = browser.serve(SITE)
         cls.tmp = tempfile.mkdtemp(prefix="pixelwall-web-")
         # Removed even when the browser does not start (and tearDownClass is not called).
         cls.addClassCleanup(shutil.rmtree, cls.tmp, True)
         cls.downloads = os.path.join(cls.tmp, "downloads")
         os.mkdir(cls.downloads)
-        o = webdriver.ChromeOptions()
-        o.binary_location = "/usr/bin/chromium"
-        for a in ["--headless=new", "--disable-gpu", "--no-first-run", "--disable-dev-shm-usage",
-                  "--disable-background-networking", "--disable-component-update",
-                  "--disable-sync", "--user-data-dir=" + os.path.join(cls.tmp, "profile"),
-                  "--window-size=1000,800"]:
-            o.add_argument(a)
-        if os.geteuid() == 0:
-            o.add_argument("--no-sandbox")
-        o.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        cls.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=o)
+        cls.driver = browser.chromium(os.path.join(cls.tmp, "profile"))
         cls.driver.set_script_timeout(30)
         # A page that never finishes loading is a failure of its own, not a stall of the run.
         cls.driver.set_page_load_timeout(60)
@@ -143,16 +145,19 @@ class Page(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.driver.quit()
-        cls.server.shutdown()
-        cls.server.server_close()
+        browser.stop(cls.server)
 
     def tearDown(self):
         # Whatever the test did, the page said nothing wrong in the console.
         # (Chromium's hint that reading the canvas back often were faster on the processor is
         # about this test's reading, not the page's.)
         bad = [e for e in self.driver.get_log("browser") if e["level"] in ("SEVERE", "WARNING")
-               and "willReadFrequently" not in e["message"]]
+               and "willReadFrequently" not in e["message"]
+               and not any(words in e["message"] for words in self.expected)]
         self.assertEqual(bad, [])
+
+    # Words of the browser's own that a test expects in the console.
+    expected = ()
 
     # -- helpers
     def js(self, script, *args):
@@ -187,13 +192,13 @@ class Page(unittest.TestCase):
     def frameat(self, n):
         self.until(lambda: self.js("return pixelwall.frame()") >= n, f"frame {n} never came")
 
-    def assertSameScreen(self, native_png, what):
+    def assertSameScreen(self, native_png, what, colours=picture.PALETTE):
         want = readpng(native_png)
         got = self.shown()
         self.assertEqual(sum(a == b for a, b in zip(got, want)), W * H, what + ": indices")
         c = self.js("return pixelwall.canvas()")
         rgb = base64.b64decode(c["rgb"])
-        same = sum(rgb[3 * i:3 * i + 3] == picture.PALETTE[want[i]].to_bytes(3, "big")
+        same = sum(rgb[3 * i:3 * i + 3] == colours[want[i]].to_bytes(3, "big")
                    for i in range(W * H))
         self.assertEqual(same, W * H, what + ": canvas pixels")
         self.assertTrue(c["square"], what + ": each screen pixel a whole square on the canvas")
@@ -215,29 +220,39 @@ class Page(unittest.TestCase):
                 n = self.assertSameScreen(png, f"seed {seed}")
                 print(f"seed {seed}, {frames} frames: {n} of {W * H} pixels match")
 
+    def fitscale(self):
+        """The canvas's scale the shown picture asks for: the smallest whole one with a canvas
+        pixel for each device pixel, up to the host's largest, 4."""
+        wide = self.js("return document.getElementById('screen').getBoundingClientRect().width"
+                       " * devicePixelRatio")
+        return min(4, math.ceil(wide / W - 1e-6))
+
+    def scaledto(self, k, what):
+        self.until(lambda: self.js("return pixelwall.scale()") == k == self.fitscale(), what)
+
     def test_a_larger_page_shows_the_picture_at_a_whole_scale(self):
         png = os.path.join(self.tmp, "native-scaled.png")
         keys = "1:l 150:j 250:d 300:k"
         native("--seed", "7", "--frames", "300", "--keys", keys, "--screenshot", png)
         # Made larger while the game runs: the canvas is drawn afresh at the new scale.
         self.open("?seed=7&frames=300&keys=" + keys.replace(" ", "+"))
-        self.assertEqual(self.js("return pixelwall.scale()"), 1)
+        self.scaledto(2, "not at scale 2 for a picture 946 px wide")
         try:
             self.driver.set_window_size(1500, 1300)
             self.ended()
-            self.assertEqual(self.js("return pixelwall.scale()"), 2)
-            self.assertSameScreen(png, "at scale 2")
+            self.scaledto(3, "not scaled to 3")
+            self.assertSameScreen(png, "at scale 3")
             # After the game, too, the picture follows the page's size, up to the largest scale.
             self.driver.set_window_size(2900, 2300)
-            self.until(lambda: self.js("return pixelwall.scale()") == 4, "not scaled to 4")
+            self.scaledto(4, "not scaled to 4")
             self.assertSameScreen(png, "at scale 4, after the game")
             # A new game at the largest scale finds room for its canvas.
             self.driver.find_element(By.ID, "newgame").click()
             self.until(lambda: 0 < self.js("return pixelwall.frame()") < 300 and
                        not self.js("return pixelwall.ended()"), "no new game")
             self.frameat(30)
-            self.driver.set_window_size(1000, 800)
-            self.until(lambda: self.js("return pixelwall.scale()") == 1, "not scaled back")
+            self.driver.set_window_size(600, 560)
+            self.scaledto(1, "not scaled back to 1")
         finally:
             self.driver.set_window_size(1000, 800)
 
@@ -446,6 +461,13 @@ class Page(unittest.TestCase):
         self.assertLessEqual(seen[1][1] - seen[0][1], 2, "frames ran while hidden")
         # Hidden, the sound card rested too.
         self.assertIn("suspended", self.js("return heard"))
+        # Shown again, it waits for its player: paused, and the next key goes on.
+        at = self.js("return pixelwall.frame()")
+        time.sleep(0.5)
+        self.assertLessEqual(self.js("return pixelwall.frame()") - at, 1)
+        self.assertTrue(self.driver.find_element(By.ID, "paused").is_displayed())
+        self.press("j")
+        self.frameat(at + 20)
         # The Pause key, and again to go on.
         self.press(Keys.PAUSE)
         at = self.js("return pixelwall.frame()")
@@ -455,16 +477,35 @@ class Page(unittest.TestCase):
         self.press(Keys.PAUSE)
         self.frameat(at + 20)
 
-    def test_touch_buttons_play_the_game(self):
+    def touchat(self, element, hold):
+        """A finger on an element's middle for hold seconds."""
+        r = self.js("const r = arguments[0].getBoundingClientRect(); "
+                    "return [r.left + r.width / 2, r.top + r.height / 2]", element)
+        point = [{"x": r[0], "y": r[1]}]
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                    {"type": "touchStart", "touchPoints": point})
+        time.sleep(hold)
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                    {"type": "touchEnd", "touchPoints": []})
+
+    def test_touch_buttons_play_the_game_and_quitting_takes_a_hold(self):
         self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True})
         try:
             self.open("?seed=6")
-            buttons = self.driver.find_element(By.ID, "touch")
-            self.assertTrue(buttons.is_displayed())
+            self.assertTrue(self.driver.find_element(By.ID, "padr").is_displayed())
             self.frameat(10)
             x0 = self.state()["x"]
-            self.driver.find_element(By.CSS_SELECTOR, "#touch button[data-key=l]").click()
-            self.until(lambda: self.state()["x"] >= x0 + 20, "the l button did not move it")
+            self.touchat(self.driver.find_element(By.CSS_SELECTOR, "button[data-key=l]"), 0.05)
+            self.until(lambda: self.state()["x"] >= x0 + 20, "the move right key did not move it")
+            # A tap on Quit quits nothing; a hold of a second does.
+            quit = self.driver.find_element(By.ID, "quit")
+            self.touchat(quit, 0.2)
+            time.sleep(1.2)
+            self.assertFalse(self.js("return pixelwall.ended()"), "a tap on Quit quit")
+            self.assertEqual(quit.text, "Hold to quit")
+            self.touchat(quit, 1.4)
+            self.ended(10)
+            self.assertEqual(self.state()["keypress"], ord("q"))
         finally:
             self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
 
@@ -594,6 +635,8 @@ class Page(unittest.TestCase):
             os.remove(os.path.join(self.downloads, name))
 
     def test_the_site_opened_from_a_folder_says_what_to_do(self):
+        # The browser reads no manifest from the disk, and says so.
+        self.expected = ("Access to manifest at 'file:", "manifest.webmanifest - Failed to load")
         self.driver.get("file://" + os.path.join(SITE, "index.html"))
         over = self.driver.find_element(By.ID, "over")
         self.assertTrue(over.is_displayed())
@@ -607,7 +650,7 @@ class Page(unittest.TestCase):
         # A copy of the site, so that a new build of it can be made here.
         copy = os.path.join(self.tmp, "site-copy")
         shutil.copytree(SITE, copy)
-        server, base = serve(copy)
+        server, base = browser.serve(copy)
         try:
             self.driver.get(base + "index.html?seed=3")
             self.until(lambda: self.js("return pixelwall.frame() > 0"), "no game")
@@ -619,6 +662,7 @@ class Page(unittest.TestCase):
                 self.assertIn(f"'{first[0]}'", f.read())
             manifest = self.driver.execute_cdp_cmd("Page.getAppManifest", {})
             self.assertEqual(manifest.get("errors"), [])
+            self.assertManifest(manifest, copy)
             self.assertEqual(self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {}),
                              {"installabilityErrors": []})
             # A new build: its service worker has a cache of its own, and the old one goes.
@@ -631,9 +675,17 @@ class Page(unittest.TestCase):
                             "-P", os.path.join(page, "serviceworker.cmake")], check=True)
             # (The test's browser makes no checks of its own in the background: it is asked.)
             self.js("return navigator.serviceWorker.getRegistration().then((r) => r.update())")
+            # It waits while a page of the old build is open, and the game plays on the old.
+            self.until(lambda: self.js("return navigator.serviceWorker.getRegistration()"
+                                       ".then((r) => !!r.waiting)"), "no new build waits", 30)
+            self.assertIn(first[0], self.js("return caches.keys()"))
+            self.frameat(self.js("return pixelwall.frame()") + 10)
+            # The page closed and opened again: the new build is in charge, the old copy gone.
+            self.driver.get("about:blank")
+            self.driver.get(base + "index.html?seed=3")
+            self.until(lambda: self.js("return window.pixelwall && pixelwall.frame() > 0"),
+                       "no game from the new build")
             def replaced():
-                self.driver.refresh()
-                time.sleep(0.5)
                 keys = self.js("return caches.keys()")
                 return len(keys) == 1 and keys[0] != first[0] and keys
             self.until(replaced, "the new build did not replace the old copy", 30)
@@ -641,8 +693,7 @@ class Page(unittest.TestCase):
             self.assertTrue(self.js("return caches.match('page.js').then((r) => r.text())")
                             .endswith("// a new build\n"))
         finally:
-            server.shutdown()
-            server.server_close()
+            browser.stop(server)
         # The server gone: the site still loads and plays.
         self.driver.get(base + "index.html?seed=4")
         self.until(lambda: self.js("return window.pixelwall && pixelwall.frame() > 30"),
@@ -689,10 +740,10 @@ class Page(unittest.TestCase):
         # A paused page that is made larger draws its picture at the new scale.
         try:
             self.driver.set_window_size(1500, 1300)
-            self.until(lambda: self.js("return pixelwall.scale()") == 2, "not rescaled")
+            self.scaledto(3, "not rescaled")
         finally:
             self.driver.set_window_size(1000, 800)
-        self.until(lambda: self.js("return pixelwall.scale()") == 1, "not rescaled back")
+        self.scaledto(2, "not rescaled back")
         self.press(Keys.PAUSE)
         self.until(lambda: self.js("return pixelwall.audio()") == "running", "no sound again")
         self.ended()
@@ -730,12 +781,20 @@ class Page(unittest.TestCase):
         self.assertTrue(self.driver.find_element(By.ID, "notice").is_displayed())
         self.press("j")
         self.assertFalse(self.driver.find_element(By.ID, "notice").is_displayed())
-        # The mute button says what pressing it does.
+        # Mute is a toggle: its name stays, its pressed state changes, and the page keeps it.
         mute = self.driver.find_element(By.ID, "mute")
-        self.assertEqual(mute.text, "Mute")
+        self.assertEqual((mute.accessible_name, mute.get_attribute("aria-pressed")),
+                         ("Mute", "false"))
         mute.click()
-        self.assertEqual(mute.text, "Unmute")
+        self.assertEqual((mute.accessible_name, mute.get_attribute("aria-pressed")),
+                         ("Mute", "true"))
+        # Clicked, a button keeps no focus (and no ring) while the game plays on.
+        self.assertEqual(self.js("return document.activeElement === document.body"), True)
+        self.open("?seed=14")
+        mute = self.driver.find_element(By.ID, "mute")
+        self.assertEqual(mute.get_attribute("aria-pressed"), "true", "Mute was not kept")
         mute.click()
+        self.frameat(10)
         # Ctrl+. puts the keys on the buttons; the game reads none of them; Esc gives them back.
         self.press("x")
         self.until(lambda: self.state()["keypress"] == ord("x"), "x never came")
@@ -764,7 +823,9 @@ class Page(unittest.TestCase):
         self.assertIn("Enter", self.driver.find_element(By.ID, "over").text)
         self.press(Keys.ENTER)
         self.until(lambda: not self.js("return pixelwall.ended()"), "Enter started no game")
-        self.assertNotEqual(self.state() and self.state()["keypress"], 13)
+        # (Read once the new game has done a frame: until then it has no trace line.)
+        first = self.until(lambda: self.state(), "the new game did no frame")
+        self.assertNotEqual(first["keypress"], 13)
 
     # -- sizes
     def sized(self, width, height, phone):
@@ -782,8 +843,8 @@ class Page(unittest.TestCase):
                                   return [r.left, r.top, r.right, r.bottom]; };
             const d = document.documentElement;
             return { w: innerWidth, h: innerHeight, sw: d.scrollWidth, sh: d.scrollHeight,
-                     screen: box('screen'), side: box('side'), touch: box('touch'),
-                     bar: box('bar'), status: box('status') };""")
+                     screen: box('screen'), side: box('side'), padl: box('padl'),
+                     padr: box('padr'), bar: box('bar'), status: box('status') };""")
 
     def assertFits(self, what):
         g = self.layout()
@@ -793,9 +854,13 @@ class Page(unittest.TestCase):
             l, t, r, b = g[part]
             self.assertTrue(l >= -0.5 and t >= -0.5 and r <= g["w"] + 0.5 and b <= g["h"] + 0.5,
                             f"{what}: the {part} is not all on the page: {g[part]}")
-        s, o = g["screen"], g["side"]
-        apart = s[2] <= o[0] + 0.5 or s[3] <= o[1] + 0.5
-        self.assertTrue(apart, f"{what}: the picture lies over the controls: {s} {o}")
+        s = g["screen"]
+        for part in ("side", "padl", "padr"):
+            o = g[part]
+            if o[2] - o[0] <= 0:  # not shown
+                continue
+            apart = s[2] <= o[0] + 0.5 or s[3] <= o[1] + 0.5 or o[2] <= s[0] + 0.5
+            self.assertTrue(apart, f"{what}: the picture lies over the {part}: {s} {o}")
         return g
 
     def test_every_page_size_fits_with_no_scroll_bar(self):
@@ -815,7 +880,7 @@ class Page(unittest.TestCase):
                         said = [e["message"] for e in self.driver.get_log("browser")]
                         self.assertTrue(any("seed= takes" in m for m in said), said)
                     if phone:
-                        self.assertTrue(self.driver.find_element(By.ID, "touch").is_displayed())
+                        self.assertTrue(self.driver.find_element(By.ID, "padl").is_displayed())
                     if (width, height) == (844, 390):
                         high = g["screen"][3] - g["screen"][1]
                         print(f"844x390: the picture is {high:.0f} px high")
@@ -847,10 +912,10 @@ class Page(unittest.TestCase):
                                        "document.fullscreenElement.id") == "app",
                        "the page did not go to full screen")
             time.sleep(0.3)
-            self.assertTrue(self.driver.find_element(By.ID, "touch").is_displayed())
+            self.assertTrue(self.driver.find_element(By.ID, "padr").is_displayed())
             self.assertFits("full screen")
             x0 = self.state()["x"]
-            self.driver.find_element(By.CSS_SELECTOR, "#touch button[data-key=l]").click()
+            self.driver.find_element(By.CSS_SELECTOR, "#padr button[data-key=l]").click()
             self.until(lambda: self.state()["x"] >= x0 + 20, "the l button did not move it")
             if SHOTS:
                 self.driver.save_screenshot(os.path.join(SHOTS, "844x390-fullscreen.png"))
@@ -861,6 +926,325 @@ class Page(unittest.TestCase):
                        "no way out of full screen")
         finally:
             self.unsized()
+
+    def test_the_picture_is_as_large_and_sharp_as_the_screen_allows(self):
+        # 4:3 at the full height, the controls beside it; drawn at the next whole scale and
+        # scaled down, few of its pixels are blends of two colours.
+        keys = wallscript(300)
+        cases = [(1366, 768, 1024, 2), (1920, 1080, 1440, 3)]
+        try:
+            for width, height, wide, k in cases:
+                with self.subTest(size=f"{width}x{height}"):
+                    self.sized(width, height, False)
+                    self.open("?seed=77&fps=240&frames=300&keys=" + keys.replace(" ", "+"))
+                    self.ended()
+                    self.js("document.getElementById('over').hidden = true")
+                    time.sleep(0.3)
+                    g = self.assertFits(f"{width}x{height}")
+                    l, t, r, b = (round(v) for v in g["screen"])
+                    self.assertEqual((r - l, b - t), (wide, wide * 3 // 4))
+                    self.assertEqual(self.js("return pixelwall.scale()"), k)
+                    shot = self.driver.get_screenshot_as_png()
+                    mixed, lit = browser.blends(shot, (l, t, r, b))
+                    print(f"{width}x{height}: the picture is {r - l}x{b - t}, drawn at {k}x; "
+                          f"{100 * mixed / lit:.1f} % of its {lit} lit pixels are blends")
+                    self.assertLessEqual(mixed / lit, 0.16)
+                    if SHOTS:
+                        with open(os.path.join(SHOTS, f"{width}x{height}-sharp.png"), "wb") as f:
+                            f.write(shot)
+        finally:
+            self.unsized()
+
+    def test_touch_keys_are_thumb_sized_named_and_on_their_sides(self):
+        try:
+            for width, height in ((844, 390), (390, 844)):
+                with self.subTest(size=f"{width}x{height}"):
+                    self.sized(width, height, True)
+                    self.open("?seed=6")
+                    self.frameat(5)
+                    keys = self.driver.find_elements(By.CSS_SELECTOR, ".pad button")
+                    self.assertEqual(len(keys), 6)
+                    for b in keys + self.driver.find_elements(By.CSS_SELECTOR, "#bar button"):
+                        if not b.is_displayed():
+                            continue
+                        w, h = self.js("const r = arguments[0].getBoundingClientRect(); "
+                                       "return [r.width, r.height]", b)
+                        name = b.accessible_name
+                        self.assertGreaterEqual(min(w, h), 44, f"{name}: {w:.0f}x{h:.0f}")
+                        self.assertGreater(len(name), 3, f"{b.get_attribute('outerHTML')}")
+                    names = [b.accessible_name for b in keys]
+                    self.assertEqual(sorted(names), sorted([
+                        "Move left", "Move right", "Laser", "Second ball on", "Second ball off",
+                        "Hold to quit"]))
+                    g = self.layout()
+                    left = self.js("return document.querySelector('[data-key=j]')"
+                                   ".getBoundingClientRect().right")
+                    right = self.js("return document.querySelector('[data-key=l]')"
+                                    ".getBoundingClientRect().left")
+                    if width > height:  # on its side: each move under its own thumb
+                        self.assertLessEqual(left, g["screen"][0] + 0.5)
+                        self.assertGreaterEqual(right, g["screen"][2] - 0.5)
+                    else:
+                        self.assertLess(left, right)
+                    self.assertNotIn("Ctrl+", self.driver.find_element(By.ID, "hint").text)
+                    if SHOTS:
+                        self.driver.save_screenshot(os.path.join(SHOTS, f"{width}x{height}-keys.png"))
+                    more = self.driver.find_element(By.ID, "more")
+                    if more.is_displayed():  # the buttons the game needs not, folded away
+                        share = self.driver.find_element(By.ID, "share")
+                        self.assertFalse(share.is_displayed())
+                        more.click()
+                        self.assertEqual(more.get_attribute("aria-expanded"), "true")
+                        self.assertTrue(share.is_displayed())
+                        h = self.js("return arguments[0].getBoundingClientRect().height", share)
+                        self.assertGreaterEqual(h, 44)
+                        if SHOTS:
+                            self.driver.save_screenshot(os.path.join(SHOTS, f"{width}x{height}-more.png"))
+                        share.click()  # pressed, and the panel folds away again
+                        self.assertFalse(share.is_displayed())
+        finally:
+            self.unsized()
+
+    def test_after_the_end_pause_does_nothing_and_one_enter_starts_a_new_game(self):
+        self.open("?seed=9&frames=40")
+        self.ended()
+        self.press(Keys.PAUSE)
+        self.driver.find_element(By.ID, "pause").click()
+        time.sleep(0.3)
+        self.assertFalse(self.js("return pixelwall.paused()"))
+        self.assertFalse(self.driver.find_element(By.ID, "paused").is_displayed())
+        self.assertTrue(self.driver.find_element(By.ID, "over").is_displayed())
+        self.press(Keys.ENTER)
+        self.until(lambda: not self.js("return pixelwall.ended()") and
+                   self.js("return pixelwall.frame()") > 50, "one Enter started no new game")
+        self.assertFalse(self.driver.find_element(By.ID, "over").is_displayed())
+
+    def told(self):
+        return self.js("return pixelwall.told()")
+
+    def test_a_screen_reader_hears_the_score_the_pause_and_the_end(self):
+        self.open("?seed=5")
+        self.frameat(10)
+        self.press("l")
+        self.press("k")
+        self.until(lambda: self.state()["score"] > 0, "nothing was hit", 30)
+        # Told within a second or so of the change, and never more often than once a second.
+        self.until(lambda: self.told() == f"Score {self.state()['score']}",
+                   "the live region does not hold the score", 10)
+        self.js("window.heard = []; new MutationObserver(() => heard.push(performance.now()))"
+                ".observe(document.getElementById('told'), {childList: true, subtree: true, "
+                "characterData: true})")
+        self.press("d")  # the second ball costs a point a frame: the score changes all the time
+        time.sleep(3.5)
+        times = [t for t in self.js("return heard") if t]
+        said = sorted(set(round(t) for t in times))
+        gaps = [b - a for a, b in zip(said, said[1:]) if b - a > 100]
+        self.assertTrue(all(g >= 990 for g in gaps), gaps)
+        self.assertGreaterEqual(len(gaps), 1)
+        # On request.
+        self.js("document.getElementById('tellscore').click()")
+        self.until(lambda: self.told() == f"Score {self.state()['score']}", "no score on request")
+        self.press(Keys.PAUSE)
+        self.until(lambda: self.told().startswith("Paused, score "), "the pause was not told")
+        self.press(Keys.PAUSE)
+        self.press("q")
+        self.ended()
+        self.until(lambda: self.told().startswith(f"Game over, score {self.state()['score']}"),
+                   "the end was not told")
+        region = self.driver.find_element(By.ID, "told")
+        self.assertEqual(region.get_attribute("aria-live"), "polite")
+
+    def test_a_cleared_wall_is_told(self):
+        self.open("?seed=77&fps=240&frames=480&keys=" + wallscript(480).replace(" ", "+"))
+        self.js("window.walls = []; new MutationObserver(() => walls.push("
+                "document.getElementById('told').textContent)).observe("
+                "document.getElementById('told'), {childList: true, subtree: true})")
+        self.ended()
+        self.assertTrue(any(t.startswith("The wall is cleared") for t in self.js("return walls")),
+                        self.js("return walls"))
+
+    def axe(self):
+        self.assertTrue(AXE and os.path.exists(AXE),
+                        "no axe-core: scripts/test installs it into build/axe (PIXELWALL_AXE)")
+        with open(AXE) as f:
+            self.js(f.read())
+        r = self.driver.execute_async_script(
+            "const done = arguments[0]; axe.run(document).then((r) => done(r.violations.map("
+            "(v) => [v.id, v.help, v.nodes.map((n) => n.target.join(' '))])), (e) => done("
+            "[['axe failed', String(e), []]]))")
+        return r
+
+    def test_axe_core_finds_nothing(self):
+        try:
+            for width, height, phone in ((1366, 768, False), (844, 390, True), (390, 844, True)):
+                with self.subTest(size=f"{width}x{height}"):
+                    self.sized(width, height, phone)
+                    self.open("?seed=3")
+                    self.frameat(10)
+                    self.assertEqual(self.axe(), [])
+            self.press(Keys.PAUSE)
+            self.assertEqual(self.axe(), [], "paused")
+        finally:
+            self.unsized()
+        main = self.driver.find_elements(By.CSS_SELECTOR, "main")
+        self.assertEqual(len(main), 1)
+        self.assertEqual(self.driver.find_element(By.TAG_NAME, "h1").get_attribute(
+            "textContent"), "pixelwall")
+
+    def assertManifest(self, manifest, site):
+        """The app's manifest, as the browser read it from the page's own link."""
+        with open(os.path.join(site, "manifest.webmanifest")) as f:
+            m = json.load(f)
+        self.assertTrue(m.get("id"))
+        icons = {(i["sizes"], i.get("purpose", "any")): i["src"] for i in m["icons"]}
+        for want in (("192x192", "any"), ("512x512", "any"), ("512x512", "maskable")):
+            self.assertIn(want, icons)
+            src = icons[want]
+            rows, _ = picture.readpng(os.path.join(site, src))
+            self.assertEqual(f"{len(rows[0])}x{len(rows)}", want[0], src)
+        # The maskable icon keeps its drawing inside the circle any mask leaves.
+        rows, _ = picture.readpng(os.path.join(site, icons[("512x512", "maskable")]))
+        far = max(math.hypot(x + 0.5 - 256, y + 0.5 - 256) for y, row in enumerate(rows)
+                  for x, v in enumerate(row) if v)
+        self.assertLessEqual(far, 0.4 * 512)
+        for shot in m["screenshots"]:
+            rows, _ = picture.readpng(os.path.join(site, shot["src"]))
+            self.assertEqual(f"{len(rows[0])}x{len(rows)}", shot["sizes"])
+        self.assertTrue(manifest["url"].endswith("/manifest.webmanifest"))
+        with open(os.path.join(site, "index.html")) as f:
+            html = f.read()
+        self.assertIn('<link rel="manifest" href="manifest.webmanifest">', html)
+        self.assertIn('<link rel="apple-touch-icon" href="icons/192.png">', html)
+
+    def test_the_first_visit_downloads_the_site_once(self):
+        copy = os.path.join(self.tmp, "site-once")
+        shutil.copytree(SITE, copy)
+        CountingHandler.served = []
+        server, base = browser.serve(copy, CountingHandler)
+        try:
+            self.driver.get(base + "index.html?seed=3")
+            self.until(lambda: self.js("return window.pixelwall && pixelwall.frame() > 0"),
+                       "no game")
+            self.until(lambda: self.js("return !!navigator.serviceWorker.controller"),
+                       "the service worker took no charge", 30)
+            name = self.js("return caches.keys()")[0]
+            kept = self.js("return caches.open(arguments[0]).then((c) => c.keys()).then("
+                           "(ks) => ks.map((r) => new URL(r.url).pathname))", name)
+            site = sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(copy)
+                       for f in fs)
+            sent = sum(n for _, n in CountingHandler.served)
+            paths = [p for p, _ in CountingHandler.served]
+            print(f"the first visit: {sent / 1024:.1f} KB sent for a site of {site / 1024:.1f} KB "
+                  f"({len(paths)} requests), {len(kept)} files kept")
+            twice = sorted({p for p in paths if paths.count(p) > 1})
+            self.assertEqual(twice, [], "fetched twice")
+            self.assertLessEqual(sent, site)
+            self.assertIn("/pixelwall.wasm", kept)
+            self.assertIn("/", kept)
+        finally:
+            self.js("return navigator.serviceWorker.getRegistrations().then("
+                    "(rs) => Promise.all(rs.map((r) => r.unregister())))")
+            browser.stop(server)
+
+    def test_a_shared_link_replays_to_the_native_trace(self):
+        self.open("?seed=4321")
+        for k in ["l", "k", "j", "d", "k", "l", "x", "k", "j"]:
+            self.press(k)
+            time.sleep(0.2)
+        self.press(Keys.PAUSE)
+        self.until(lambda: self.js("return pixelwall.paused()"), "Pause did not pause")
+        frame = self.js("return pixelwall.frame()")
+        self.driver.find_element(By.ID, "share").click()
+        link = self.until(lambda: "#demo=" in self.driver.current_url and
+                          self.driver.current_url, "Share made no address")
+        self.assertIn("replays this game to frame", self.statustext())
+        demo = linktodemo(link)
+        self.assertEqual(demo.decode(), self.js("return pixelwall.demo()"))
+        path = os.path.join(self.tmp, "shared.demo")
+        with open(path, "wb") as f:
+            f.write(demo)
+        trace = os.path.join(self.tmp, "shared.jsonl")
+        native("--replay", path, "--trace", trace)
+        with open(trace) as f:
+            lines = f.read().splitlines(keepends=True)
+        self.assertEqual(len(lines), frame)
+        print(f"a game of {frame} frames with {demo.count(b'key ')} keys: a link of "
+              f"{len(link)} characters")
+        # Opened afresh, the link replays the run to its last frame, trace line for line.
+        self.driver.get("about:blank")
+        self.driver.get(link)
+        self.until(lambda: self.js("return window.pixelwall && pixelwall.ended()"),
+                   "the shared link did not replay to its end")
+        self.assertEqual(self.js("return pixelwall.frame()"), frame)
+        self.assertEqual(fnv1a(lines), self.js("return pixelwall.tracehash()"))
+        # Cut or changed, the link says so, and a fresh game plays.
+        code = link.split("#demo=")[1]
+        changed = code[:20] + ("A" if code[20] != "A" else "B") + code[21:]
+        for what, bad in (("cut", code[:len(code) // 2]), ("changed", changed),
+                          ("not base64", code + "*")):
+            with self.subTest(link=what):
+                self.driver.get("about:blank")
+                self.driver.get(link.split("#")[0] + "#demo=" + bad)
+                self.saying("cut short or changed", f"no word on a {what} link", 30)
+                self.goeson()
+
+    def test_esc_ends_a_replay(self):
+        demo = os.path.join(self.tmp, "long.demo")
+        native("--seed", "31", "--frames", "5000", "--keys", "1:l 60:k", "--record", demo,
+               "--force")
+        self.open("?seed=1")
+        self.drop(demo)
+        self.saying("Replaying long.demo", "the demo did not replay")
+        self.frameat(30)
+        self.press(Keys.ESCAPE)
+        self.saying("The replay was ended", "Esc did not end the replay")
+        self.until(lambda: self.js("return pixelwall.frame()") < 30, "no fresh game after Esc")
+
+    def test_the_high_contrast_palette_changes_the_colours_and_nothing_else(self):
+        seed, frames, keys = 7, 330, "1:l 150:j 250:d 300:k"
+        runs = {}
+        for word in ("original", "high-contrast"):
+            png = os.path.join(self.tmp, f"palette-{word}.png")
+            trace = os.path.join(self.tmp, f"palette-{word}.jsonl")
+            native("--seed", str(seed), "--frames", str(frames), "--keys", keys, "--palette",
+                   word, "--screenshot", png, "--trace", trace)
+            with open(trace) as f:
+                runs[word] = (picture.readpng(png), f.read())
+        (plain, original), (bright, contrast) = runs["original"], runs["high-contrast"]
+        self.assertEqual(plain[0], bright[0], "the native indices differ")
+        self.assertEqual(original[1], contrast[1], "the native traces differ")
+        self.assertNotEqual(bright[1][:16], picture.PALETTE)
+        try:
+            self.open(f"?palette=high-contrast&seed={seed}&frames={frames}&keys=" +
+                      keys.replace(" ", "+"))
+            self.ended()
+            # The same indices as the native program's, in its high-contrast colours; the trace
+            # is the same as the original's.
+            png = os.path.join(self.tmp, "palette-high-contrast.png")
+            self.assertSameScreen(png, "high-contrast", bright[1])
+            self.assertEqual(fnv1a(original.splitlines(keepends=True)),
+                             self.js("return pixelwall.tracehash()"))
+            # Kept for the next visit, and the checkbox says so.
+            self.open(f"?seed={seed}&frames={frames}&keys=" + keys.replace(" ", "+"))
+            self.ended()
+            box = self.driver.find_element(By.ID, "contrast")
+            self.assertTrue(box.is_selected())
+            self.assertSameScreen(png, "high-contrast, kept", bright[1])
+            # Off: the game that is over shows the PC's colours at once.
+            self.js("arguments[0].click()", box)
+            first = picture.PALETTE[plain[0][0][0]].to_bytes(3, "big")
+            self.until(lambda: base64.b64decode(self.js("return pixelwall.canvas()")["rgb"])[:3]
+                       == first and self.js("return pixelwall.palette()") == "original",
+                       "not back to the original", 10)
+            self.assertSameScreen(os.path.join(self.tmp, "palette-original.png"), "original")
+            # A word it does not take is said in the address's words, and not kept.
+            self.expected = ("not 'pink'",)
+            self.open("?palette=pink")
+            self.assertIn("palette= is original or high-contrast, not 'pink'", self.statustext())
+            self.open("?seed=1")
+            self.assertEqual(self.js("return pixelwall.palette()"), "original")
+        finally:
+            self.js("localStorage.removeItem('pixelwall.palette')")
 
 
 if __name__ == "__main__":

@@ -17,22 +17,28 @@
   let ended = false;
   let ready = false;
   let onbuttons = false; // the keys work the page's buttons, not the game
+  let replaying = false; // a demo or a shared link plays
+  const touch = window.matchMedia('(pointer: coarse)').matches || 'ontouchstart' in window;
   let arrows = false; // the arrows key map
   const errors = [];
   const rests = { frames: 0 }; // display frames asked for, for tests
 
-  // The canvas holds the screen at the whole scale that fits (exact pixels, drawn by the game's
-  // host); the browser's smooth scaling of the whole canvas only blends the remainder.
+  // The picture as large as the stage allows at 4:3. The canvas holds the screen at the smallest
+  // whole scale (exact pixels, drawn by the game's host) with a canvas pixel for every device
+  // pixel shown: the browser then only scales it down, which blends half as many pixels as
+  // stretching a smaller canvas up.
   let want = 1;
   let most = 1; // the largest whole scale, the host's, known once the game's code is ready
   function fit() {
     const box = $('stage');
     const dpr = window.devicePixelRatio || 1;
-    const room = Math.min((box.clientWidth * dpr) / W, (box.clientHeight * dpr) / H);
-    const fitted = room > 0 ? room : 1;
+    const room = Math.min(box.clientWidth / W, box.clientHeight / H);
+    // Whole device pixels, so that the picture's edges fall on them.
+    const wide = Math.max(1, Math.floor(W * (room > 0 ? room : 1) * dpr));
+    const fitted = wide / W;
     const was = want;
-    want = Math.max(1, Math.min(most, Math.floor(fitted)));
-    view.style.width = (W * fitted) / dpr + 'px';
+    want = Math.max(1, Math.min(most, Math.ceil(fitted - 1e-6)));
+    view.style.width = wide / dpr + 'px';
     view.style.height = (H * fitted) / dpr + 'px';
     // At a whole scale there is nothing to blend: the browser must not soften it.
     view.style.imageRendering = Math.abs(fitted - want) < 1e-6 ? 'pixelated' : 'auto';
@@ -53,6 +59,9 @@
     return 'speaker-worklet.js';
   }
   function startaudio() {
+    // Only what the browser takes for a player's act may start it (not Esc, nor a finger that
+    // is still down): anything else would only be refused.
+    if (navigator.userActivation && !navigator.userActivation.isActive) return;
     if (actx && actx.state === 'suspended' && !resting()) actx.resume();
     if (tried || stranded) return;
     tried = true;
@@ -74,12 +83,12 @@
       node.port.postMessage({ tap: tap.on });
     }).catch((e) => status('No sound: ' + e.message));
   }
-  function setmute(m) {
+  // A toggle: its name stays "Mute", its pressed state says whether the sound is off.
+  function setmute(m, keep) {
     muted = m;
     if (gain) gain.gain.value = m ? 0 : 1;
-    // The label says what pressing it does.
-    $('mute').textContent = m ? 'Unmute' : 'Mute';
     $('mute').setAttribute('aria-pressed', String(m));
+    if (keep) remember('pixelwall.mute', m ? 'on' : 'off');
   }
 
   // Paused, hidden or over, the game rests: it asks for no display frames and the sound card
@@ -118,22 +127,55 @@
     if (actx && actx.state === 'suspended') actx.resume();
   }
   // A hidden page gets no display frames: its game waits in the one it asked for, and its
-  // sound stops here.
+  // sound stops here. It is paused too, as the window is, so that a page shown again waits for
+  // its player's key or tap instead of playing on by itself.
   document.addEventListener('visibilitychange', () => {
-    if (document.hidden) restaudio();
-    else go();
+    if (document.hidden) {
+      if (ready && frame > 0) setpause(true);
+      restaudio();
+    } else go();
   });
 
+  // One state at a time: a game that is over takes no pause, and its overlay is the only one.
   function setpause(p) {
+    if (p && (ended || !ready)) return;
+    if (p === userpaused) return;
     userpaused = p;
     $('paused').hidden = !p;
     $('pause').textContent = p ? 'Resume' : 'Pause';
+    if (ready) tell(p ? 'Paused, score ' + score() + ': ' + (touch ? 'a tap' : 'a key') + ' goes on' : 'Playing');
     go();
   }
   function setended(e) {
     ended = e;
     $('over').hidden = !e;
+    if (e) replaying = false;
     go();
+  }
+
+  // What a screen reader hears, in a polite live region: the score as it changes (at most once
+  // a second, and whenever asked), the pause, a cleared wall and the game's end.
+  let toldat = -1e9, toldscore = -1;
+  function tell(text) {
+    toldat = performance.now();
+    const t = $('told');
+    // The same words again are still news: the region is emptied first.
+    if (t.textContent === text) t.textContent = '';
+    setTimeout(() => { t.textContent = text; }, t.textContent ? 0 : 50);
+  }
+  function line() { return ready ? Module.UTF8ToString(Module._pw_traceline()) : ''; }
+  function score(l) {
+    const m = /"score":(\d+)/.exec(l === undefined ? line() : l);
+    return m ? Number(m[1]) : 0;
+  }
+  function tellscore() {
+    toldscore = score();
+    tell('Score ' + toldscore);
+  }
+  function watch() {
+    const l = line();
+    if (l.includes('"outcome":"newwall"')) tell('The wall is cleared: a new wall, score ' + score(l));
+    else if (performance.now() - toldat >= 1000 && score(l) !== toldscore) tellscore();
   }
 
   function togglefullscreen() {
@@ -148,10 +190,14 @@
   function status(text) { $('status').textContent = text; }
 
   // Address errors name the address's own parts (seed=, not the program's --seed).
-  const addressnames = /--(seed|keys|frames|fps)\b/g;
+  const addressnames = /--(seed|keys|frames|fps|palette)\b/g;
   const Module = {
     arguments: [],
-    onRuntimeInitialized: () => { ready = true; most = Module._pw_maxscale(); fit(); },
+    onRuntimeInitialized: () => {
+      ready = true;
+      most = Module._pw_maxscale();
+      fit();
+    },
     print: (t) => console.log(t),
     printErr: (t) => {
       if (!frame) t = t.replace(addressnames, '$1=');
@@ -187,10 +233,20 @@
       frame(n) {
         frame = n;
         if (ended) setended(false);
+        // A shared link in the address is opened once the game's loop runs to take it.
+        if (!linkseen) {
+          linkseen = true;
+          started();
+          if (params.has('palette') && !errors.length) remember('pixelwall.palette', palette);
+          setTimeout(openlink, 0);
+        }
+        watch();
       },
       ended() {
         setended(true);
-        status('The game is over after frame ' + frame + ': Enter, a tap on the picture or New game starts another.');
+        const how = touch ? 'a tap on the picture or New game' : 'Enter, a tap on the picture or New game';
+        status('The game is over after frame ' + frame + ': ' + how + ' starts another.');
+        tell('Game over, score ' + score() + '. ' + how + ' starts another.');
       },
     },
   };
@@ -212,14 +268,35 @@
   const params = new URLSearchParams(location.search);
   for (const name of ['seed', 'keys', 'frames', 'fps'])
     if (params.has(name)) Module.arguments.push('--' + name, params.get(name));
+  // The page's choices, kept for the next visit where the browser keeps anything.
+  function remember(name, value) { try { localStorage.setItem(name, value); } catch (e) {} }
+  function recall(name) { try { return localStorage.getItem(name); } catch (e) { return null; } }
   function setarrows(on, keep) {
     arrows = on;
     $('arrows').checked = on;
-    if (keep) try { localStorage.setItem('pixelwall.map', on ? 'arrows' : 'off'); } catch (e) {}
+    if (keep) remember('pixelwall.map', on ? 'arrows' : 'off');
   }
-  let kept = null;
-  try { kept = localStorage.getItem('pixelwall.map'); } catch (e) {}
-  setarrows(kept === 'arrows', false);
+  setarrows(recall('pixelwall.map') === 'arrows', false);
+  // The colours shown (never the game's): ?palette=original or high-contrast, as the program's
+  // --palette, and the page's checkbox; the page keeps the choice. The game's code judges the
+  // word, with the program's words for a wrong one.
+  let palette = recall('pixelwall.palette') || 'original';
+  // The address's word is kept once the game has taken it.
+  if (params.has('palette')) palette = params.get('palette');
+  if (palette !== 'original') Module.arguments.push('--palette', palette);
+  $('contrast').checked = palette === 'high-contrast';
+  $('contrast').addEventListener('change', (e) => {
+    if (!ready) return;
+    palette = e.target.checked ? 'high-contrast' : 'original';
+    const word = Module._malloc(32);
+    if (!word) return;
+    Module.stringToUTF8(palette, word, 32);
+    if (Module._pw_palette(word) === 0) remember('pixelwall.palette', palette);
+    Module._free(word);
+    // A resting game shows its picture in the new colours at once.
+    go();
+  });
+  setmute(recall('pixelwall.mute') === 'on', false);
   if (params.has('map')) {
     const m = params.get('map');
     if (m === 'arrows' || m === 'off') setarrows(m === 'arrows', true);
@@ -243,6 +320,7 @@
   function newgame() {
     if (!ready) return;
     setpause(false);
+    replaying = false;
     Module._pw_newgame();
     setended(false);
     status('');
@@ -284,6 +362,13 @@
       e.preventDefault();
       return;
     }
+    // Esc ends a replay, as in the window; a fresh game follows.
+    if (replaying && !userpaused && e.key === 'Escape' && !e.ctrlKey && !e.altKey) {
+      newgame();
+      status('The replay was ended at frame ' + frame + ': a new game.');
+      e.preventDefault();
+      return;
+    }
     // The key that ends a pause only ends it, as in the window.
     if (userpaused) {
       setpause(false);
@@ -317,32 +402,88 @@
     if (r) e.preventDefault();
   });
   window.addEventListener('pointerdown', startaudio);
+  window.addEventListener('pointerup', startaudio);
   $('stage').addEventListener('pointerdown', () => { if (onbuttons) buttons(false); });
   $('stage').addEventListener('click', () => {
     if (userpaused) setpause(false);
     else if (ended) newgame();
   });
 
-  // Touch: the game's six keys as buttons.
-  for (const b of document.querySelectorAll('#touch button')) {
+  // Touch: the game's keys as buttons named by what they do; moving left on the left of the
+  // picture, right on its right.
+  function touchkey(c) {
+    if (userpaused) {
+      setpause(false);
+      return;
+    }
+    if (ready && !ended) key(c, 'Key' + c.toUpperCase(), 0);
+  }
+  for (const b of document.querySelectorAll('.pad button[data-key]')) {
     b.addEventListener('pointerdown', (e) => {
       e.preventDefault();
       startaudio();
-      if (userpaused) {
-        setpause(false);
-        return;
-      }
-      const c = b.dataset.key;
-      if (ready && !ended) key(c, 'Key' + c.toUpperCase(), 0);
+      touchkey(b.dataset.key);
     });
   }
-  if (window.matchMedia('(pointer: coarse)').matches || 'ontouchstart' in window)
-    $('touch').hidden = false;
+  // Quitting ends the game with no way back: it takes a hold of a second, as the pad's Back.
+  const quit = $('quit'), quitname = quit.textContent;
+  let holding = 0;
+  function letgo() {
+    clearTimeout(holding);
+    holding = 0;
+    quit.classList.remove('holding');
+    quit.textContent = quitname;
+  }
+  quit.addEventListener('pointerdown', (e) => {
+    e.preventDefault();
+    startaudio();
+    if (userpaused || ended || !ready) {
+      touchkey('q');
+      return;
+    }
+    quit.setPointerCapture && quit.setPointerCapture(e.pointerId);
+    quit.classList.add('holding');
+    quit.textContent = 'Keep holding…';
+    holding = setTimeout(() => {
+      letgo();
+      touchkey('q');
+    }, 1000);
+  });
+  for (const ev of ['pointerup', 'pointercancel', 'lostpointercapture']) quit.addEventListener(ev, letgo);
+  // Pressed from the keyboard or a screen reader: a confirmation instead of the hold.
+  quit.addEventListener('click', (e) => {
+    if (e.detail === 0 && ready && !ended && window.confirm('End this game?')) touchkey('q');
+  });
+  if (touch) {
+    document.documentElement.classList.add('touch');
+    $('padl').hidden = $('padr').hidden = false;
+    $('hint').textContent = '◀ ▶ move · Laser fires · Second ball on and off · hold Quit to end · ' +
+      'a tap on the picture ends a pause';
+    $('paused').textContent = 'Paused: a tap goes on';
+    $('over').textContent = 'Game over: a tap here starts a new game';
+  }
+  $('more').addEventListener('click', () => {
+    const open = $('extra').classList.toggle('open');
+    $('more').setAttribute('aria-expanded', String(open));
+  });
+  $('extra').addEventListener('click', (e) => {
+    if (e.target.closest('button') && e.target.id !== 'more') {
+      $('extra').classList.remove('open');
+      $('more').setAttribute('aria-expanded', 'false');
+    }
+  });
+  // A button clicked with the mouse or a finger gives the focus back: no ring is left on it
+  // during play, and the game's keys press nothing on the page.
+  $('side').addEventListener('click', (e) => {
+    const b = e.target.closest('button, input');
+    if (b && e.detail > 0 && !onbuttons) b.blur();
+  });
+  $('tellscore').addEventListener('click', tellscore);
 
   $('fullscreen').addEventListener('click', togglefullscreen);
   // Some phones' browsers give no element the full screen.
   if (!$('app').requestFullscreen) $('fullscreen').hidden = true;
-  $('mute').addEventListener('click', () => setmute(!muted));
+  $('mute').addEventListener('click', () => setmute(!muted, true));
   $('pause').addEventListener('click', () => setpause(!userpaused));
   $('newgame').addEventListener('click', newgame);
 
@@ -371,27 +512,98 @@
       status(file.name + ': the file is larger than 16 MiB');
       return;
     }
-    file.arrayBuffer().then((bytes) => {
-      const n = bytes.byteLength;
-      const ptr = Module._malloc(n + 1);
-      if (!ptr) {
-        status(file.name + ': no room to read it; the game goes on');
-        return;
-      }
-      Module.HEAPU8.set(new Uint8Array(bytes), ptr);
-      Module.HEAPU8[ptr + n] = 0;
-      const r = Module._pw_replay(ptr, n);
-      Module._free(ptr);
-      const said = Module.UTF8ToString(Module._pw_text());
-      if (r === 1) {
-        status(file.name + ': ' + said);
-        return;
-      }
-      setpause(false);
-      setended(false);
-      status('Replaying ' + file.name + (said ? ': ' + said : ''));
-    }, (e) => status(file.name + ': ' + e.message));
+    file.arrayBuffer().then((bytes) => replaybytes(file.name, new Uint8Array(bytes)),
+      (e) => status(file.name + ': ' + e.message));
   }
+  function replaybytes(name, bytes) {
+    const n = bytes.byteLength;
+    const ptr = Module._malloc(n + 1);
+    if (!ptr) {
+      status(name + ': no room to read it; the game goes on');
+      return;
+    }
+    Module.HEAPU8.set(bytes, ptr);
+    Module.HEAPU8[ptr + n] = 0;
+    const r = Module._pw_replay(ptr, n);
+    Module._free(ptr);
+    const said = Module.UTF8ToString(Module._pw_text());
+    if (r === 1) {
+      status(name + ': ' + said);
+      return;
+    }
+    setpause(false);
+    setended(false);
+    replaying = true;
+    status('Replaying ' + name + (said ? ': ' + said : '') + ' (Esc ends it)');
+  }
+
+  // A game shared as an address: its demo, compressed (zlib, whose checksum tells a changed
+  // link) and in base64url, after #demo= in the fragment, which no server is sent. Opening it
+  // replays the game. docs/browser.md has a one-line command that makes a demo file of it.
+  const linkmax = 16000; // characters of the whole address; chats and mail keep links this long
+  function base64url(bytes) {
+    let s = '';
+    for (let i = 0; i < bytes.length; i += 0x8000)
+      s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+  function unbase64url(text) {
+    const s = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+    const bytes = new Uint8Array(s.length);
+    for (let i = 0; i < s.length; i++) bytes[i] = s.charCodeAt(i);
+    return bytes;
+  }
+  function through(stream, bytes) {
+    return new Response(new Blob([bytes]).stream().pipeThrough(stream)).arrayBuffer()
+      .then((b) => new Uint8Array(b));
+  }
+  let sharedlink = '', linkseen = false;
+  let started = null;
+  const running = new Promise((ok) => { started = ok; }); // the game's first frame
+  function share() {
+    if (!ready || !window.CompressionStream) {
+      if (ready) status('This browser cannot make a link: Save demo keeps the game as a file.');
+      return Promise.resolve('');
+    }
+    const text = Module.UTF8ToString(Module._pw_demo());
+    return through(new CompressionStream('deflate'), new TextEncoder().encode(text)).then((z) => {
+      const link = location.href.split(/[?#]/)[0] + '#demo=' + base64url(z);
+      if (link.length > linkmax) {
+        status('This game is too long for a link (' + link.length + ' characters, at most ' +
+               linkmax + '): Save demo keeps it as a file.');
+        return '';
+      }
+      sharedlink = link;
+      // The address bar holds it, to copy; the clipboard too, where the browser allows.
+      history.replaceState(null, '', link);
+      const said = 'The address now replays this game to frame ' + frame + ' (' + link.length +
+                   ' characters): copy it to share it';
+      status(said + '.');
+      if (navigator.clipboard && window.isSecureContext)
+        navigator.clipboard.writeText(link).then(() => status(said + ': it is copied.'), () => {});
+      return link;
+    });
+  }
+  $('share').addEventListener('click', share);
+  function openlink() {
+    const m = /^#demo=(.*)$/.exec(location.hash);
+    if (!m || location.href === sharedlink) return;
+    const cut = 'This shared link is cut short or changed: ask for the whole address';
+    let bytes;
+    try {
+      bytes = unbase64url(m[1]);
+    } catch (e) {
+      status(cut + ' (it holds characters no link has).');
+      return;
+    }
+    if (!window.DecompressionStream) {
+      status('This browser cannot open a shared link; pixelwall.html or another browser can.');
+      return;
+    }
+    through(new DecompressionStream('deflate'), bytes)
+      .then((text) => replaybytes('the shared link', text), () => status(cut + '.'));
+  }
+  window.addEventListener('hashchange', () => { if (ready) openlink(); });
   document.addEventListener('dragover', (e) => e.preventDefault());
   document.addEventListener('drop', (e) => {
     e.preventDefault();
@@ -457,6 +669,9 @@
     tracehash: () => Module.UTF8ToString(Module._pw_tracehash()),
     demo: () => Module.UTF8ToString(Module._pw_demo()),
     savedemo,
+    share,
+    told: () => $('told').textContent,
+    palette: () => palette,
     audio: () => (actx ? actx.state : 'none') + (node ? '' : ' (no worklet)'),
     tap(on) {
       tap.on = on;
@@ -486,13 +701,15 @@
       const s = document.createElement('script');
       s.src = 'pixelwall.js';
       document.body.appendChild(s);
-      // Installable, and once visited it plays without its server.
-      const m = document.createElement('link');
-      m.rel = 'manifest';
-      m.href = 'manifest.webmanifest';
-      document.head.appendChild(m);
-      if (navigator.serviceWorker && window.isSecureContext)
-        navigator.serviceWorker.register('sw.js').catch((e) => console.log('no offline copy: ' + e.message));
+      // Installable (the manifest is named in the page), and once visited it plays without its
+      // server. The offline copy is made once the page has loaded and its game runs: then the
+      // browser holds what the page loaded, and the worker takes it from there.
+      if (navigator.serviceWorker && window.isSecureContext) {
+        const loaded = new Promise((ok) => (document.readyState === 'complete' ? ok()
+          : window.addEventListener('load', ok, { once: true })));
+        Promise.all([loaded, running]).then(() => navigator.serviceWorker.register('sw.js'))
+          .catch((e) => console.log('no offline copy: ' + e.message));
+      }
     }
   }
 })();
