@@ -4,6 +4,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <memory>
 #include <thread>
@@ -24,13 +26,12 @@ namespace {
 struct vectorcore {
     vectorcore(size_t n, int frameskip, uint64_t maxframes, picture kind)
         : games(n, frameskip, maxframes), kind(kind),
-          made(kind == picture::indices ? 0 : n * picturebytes(kind)), acts(n), results(n),
+          made(kind == picture::indices ? 0 : n * picturebytes(kind)), acts(n),
           seeds(n), resetting(n, false), failures(n) {}
     sessionarray games;
     picture kind;
     std::vector<uint8_t> made;
     std::vector<action> acts;
-    std::vector<stepresult> results;
     std::vector<seedsequence> seeds;
     std::vector<bool> resetting; // the game ended in the last step: this step starts a new one
     std::vector<std::string> failures; // a trace that could not be put in place at a reset
@@ -39,33 +40,43 @@ struct vectorcore {
     bool stepping = false; // the threads are stepping the games, without the GIL
 };
 
-// Threads that pay for themselves: a game's step is about a microsecond, and handing a batch
-// to other threads and waiting for the last of them costs a few, more on a busy machine. So a
-// thread for every 16 games, and no more threads than the machine has cores.
+// One thread for each core this process may run on (its affinity, as os.sched_getaffinity
+// gives it: a job confined to two cores of a big machine gets two), and no more than games.
 int defaultthreads(size_t n) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<int>(std::max<size_t>(1, std::min<size_t>(n / 16, cores)));
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+#if defined(__linux__)
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        cores = static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
+#endif
+    return static_cast<int>(std::min<size_t>(n, cores));
+}
+
+// num_threads, or its older name threads: a whole number from 1 to 1024, or None.
+int tothreads(pyb::handle numthreads, pyb::handle threads, size_t games) {
+    if (!numthreads.is_none() && !threads.is_none())
+        throw pyb::value_error("num_threads and threads are one setting: give one of them");
+    const pyb::handle given = numthreads.is_none() ? threads : numthreads;
+    if (given.is_none()) return defaultthreads(games);
+    long long v = 0;
+    if (PyBool_Check(given.ptr()) || !PyLong_Check(given.ptr()) ||
+        (v = PyLong_AsLongLong(given.ptr())) < 1 || v > 1024) {
+        PyErr_Clear();
+        throw pyb::value_error("num_threads is a whole number from 1 to 1024 (or None), not " +
+                               pyb::repr(given).cast<std::string>());
+    }
+    return static_cast<int>(std::min<long long>(v, static_cast<long long>(games)));
 }
 
 class vectorgame {
   public:
-    vectorgame(pyb::handle n, pyb::handle seeds, pyb::handle threads, pyb::handle frameskip,
-               pyb::handle maxframes, const std::string& obs) {
+    vectorgame(pyb::handle n, pyb::handle seeds, pyb::handle numthreads, pyb::handle frameskip,
+               pyb::handle maxframes, const std::string& obs, pyb::handle threads) {
         const size_t count = tocount(n);
         const int skip = toframeskip(frameskip);
         const uint64_t limit = tomaxframes(maxframes);
         const picture kind = topicture(obs);
-        int t = defaultthreads(count);
-        if (!threads.is_none()) {
-            long long v = 0;
-            if (PyBool_Check(threads.ptr()) || !PyLong_Check(threads.ptr()) ||
-                (v = PyLong_AsLongLong(threads.ptr())) < 1 || v > 1024) {
-                PyErr_Clear();
-                throw pyb::value_error("threads is a whole number from 1 to 1024 (or None), not " +
-                                       pyb::repr(threads).cast<std::string>());
-            }
-            t = static_cast<int>(std::min<long long>(v, static_cast<long long>(count)));
-        }
+        const int t = tothreads(numthreads, threads, count);
         core = std::make_shared<vectorcore>(count, skip, limit, kind);
         startall(seeds);
         core->pool = std::make_unique<steppool>(t);
@@ -95,20 +106,31 @@ class vectorgame {
             ~done() { flag = false; }
         } unmark{c.stepping};
         for (size_t i = 0; i < c.games.size(); ++i) c.resetting[i] = c.games[i].ended();
+        // The threads write each game's figures straight into the arrays handed back.
+        const auto n = static_cast<pyb::ssize_t>(c.games.size());
+        pyb::array_t<double> rewards(n);
+        pyb::array_t<bool> terminated(n);
+        pyb::array_t<bool> truncated(n);
+        double* const r = rewards.mutable_data();
+        bool* const te = terminated.mutable_data();
+        bool* const tr = truncated.mutable_data();
         {
             pyb::gil_scoped_release free;
-            c.pool->run(c.games.size(), [&c](size_t first, size_t last) {
+            c.pool->run(c.games.size(), [&c, r, te, tr](size_t first, size_t last) {
                 for (size_t i = first; i < last; ++i) {
                     session& g = c.games[i];
+                    stepresult result;
                     if (c.resetting[i]) {
                         // Gymnasium's next-step autoreset: the step after the end starts a new
                         // game and shows its first screen; the action is not used.
                         g.finish(c.failures[i]);
                         g.reset(c.seeds[i].next());
-                        c.results[i] = stepresult{};
                     } else {
-                        c.results[i] = g.step(c.acts[i]);
+                        result = g.step(c.acts[i]);
                     }
+                    r[i] = static_cast<double>(result.reward);
+                    te[i] = result.terminated;
+                    tr[i] = result.truncated;
                     if (c.kind != picture::indices)
                         g.makepicture(c.kind, c.made.data() + i * picturebytes(c.kind));
                 }
@@ -121,18 +143,6 @@ class vectorgame {
                 PyErr_SetString(PyExc_OSError, message.c_str());
                 throw pyb::error_already_set();
             }
-        const size_t n = c.games.size();
-        pyb::array_t<double> rewards(static_cast<pyb::ssize_t>(n));
-        pyb::array_t<bool> terminated(static_cast<pyb::ssize_t>(n));
-        pyb::array_t<bool> truncated(static_cast<pyb::ssize_t>(n));
-        double* r = rewards.mutable_data();
-        bool* te = terminated.mutable_data();
-        bool* tr = truncated.mutable_data();
-        for (size_t i = 0; i < n; ++i) {
-            r[i] = static_cast<double>(c.results[i].reward);
-            te[i] = c.results[i].terminated;
-            tr[i] = c.results[i].truncated;
-        }
         return pyb::make_tuple(view, rewards, terminated, truncated, info());
     }
 
@@ -362,11 +372,11 @@ void addvectorgame(pyb::module_& m) {
     pyb::class_<vectorgame>(m, "VectorGame",
                             R"(n games stepped together, with Gymnasium's vector API.
 
-VectorGame(n, seeds=None, threads=None, frameskip=1, max_frames=0, obs="indices")
+VectorGame(n, seeds=None, num_threads=None, frameskip=1, max_frames=0, obs="indices")
 
 seeds: None (drawn), one whole number s (the games get s, s + 1, ...), or one per game.
-threads: how many threads step the games, the caller's included (None: one for every 16
-games, at most the machine's cores). Each step returns the batch of every game's picture:
+num_threads (also called threads): how many threads step the games, the caller's included
+(None: one for each core the process may run on, len(os.sched_getaffinity(0)), at most n). Each step returns the batch of every game's picture:
 with obs="indices" a read-only (n, 480, 640) view of the games' own screens, valid until the
 next step; the other kinds of picture are made by the threads into one batch array.
 
@@ -374,9 +384,10 @@ A game that ends (truncated at max_frames, or terminated) is started anew by the
 whose action for it is not used and whose picture is its new game's first (Gymnasium's
 next-step autoreset); its seed is the next of the seeds following the game's last.)")
         .def(pyb::init<pyb::handle, pyb::handle, pyb::handle, pyb::handle, pyb::handle,
-                       const std::string&>(),
-             pyb::arg("n"), pyb::arg("seeds") = pyb::none(), pyb::arg("threads") = pyb::none(),
-             pyb::arg("frameskip") = 1, pyb::arg("max_frames") = 0, pyb::arg("obs") = "indices")
+                       const std::string&, pyb::handle>(),
+             pyb::arg("n"), pyb::arg("seeds") = pyb::none(), pyb::arg("num_threads") = pyb::none(),
+             pyb::arg("frameskip") = 1, pyb::arg("max_frames") = 0, pyb::arg("obs") = "indices",
+             pyb::kw_only(), pyb::arg("threads") = pyb::none())
         .def("reset", &vectorgame::reset, pyb::arg("seed") = pyb::none(),
              pyb::arg("options") = pyb::none(), "New games for all: (observations, info).")
         .def("step", &vectorgame::step, pyb::arg("actions"),
@@ -398,7 +409,8 @@ next-step autoreset); its seed is the next of the seeds following the game's las
         .def("__exit__", [](vectorgame& g, pyb::args) { g.close(); })
         .def("__len__", &vectorgame::numenvs)
         .def_property_readonly("num_envs", &vectorgame::numenvs)
-        .def_property_readonly("threads", &vectorgame::threads)
+        .def_property_readonly("num_threads", &vectorgame::threads)
+        .def_property_readonly("threads", &vectorgame::threads, "num_threads' older name.")
         .def_property_readonly("obs", &vectorgame::observations, "The last batch of pictures.")
         .def_property_readonly("seeds", &vectorgame::seeds, "The seed of each game in play.")
         .def_property_readonly("frameskip", &vectorgame::frameskip)
