@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <new>
+#include <sys/mman.h>
 
 #include "session.h"
 
@@ -13,7 +14,8 @@ namespace pw::py {
 class sessionarray {
   public:
     sessionarray(size_t n, int frameskip, uint64_t maxframes)
-        : mem(static_cast<session*>(::operator new(n * sizeof(session), align))) {
+        : mem(static_cast<session*>(::operator new(bytes(n), align))) {
+        madvise(mem, bytes(n), MADV_HUGEPAGE);
         try {
             for (; made < n; ++made) new (mem + made) session(frameskip, maxframes);
         } catch (...) {
@@ -34,7 +36,9 @@ class sessionarray {
     const session* end() const { return mem + made; }
 
   private:
-    static constexpr std::align_val_t align{alignof(session)};
+    static constexpr size_t hugepage = size_t{2} << 20;
+    static constexpr std::align_val_t align{hugepage};
+    static size_t bytes(size_t n) { return (n * sizeof(session) + hugepage - 1) / hugepage * hugepage; }
     void destroy() {
         while (made > 0) mem[--made].~session();
         ::operator delete(mem, align);

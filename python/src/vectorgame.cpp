@@ -7,6 +7,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -27,14 +28,14 @@ struct vectorcore {
     vectorcore(size_t n, int frameskip, uint64_t maxframes, picture kind)
         : games(n, frameskip, maxframes), kind(kind),
           made(kind == picture::indices ? 0 : n * picturebytes(kind)), acts(n),
-          seeds(n), resetting(n, false), failures(n) {}
+          seeds(n), failures(n) {}
     sessionarray games;
     picture kind;
     std::vector<uint8_t> made;
     std::vector<action> acts;
     std::vector<seedsequence> seeds;
-    std::vector<bool> resetting; // the game ended in the last step: this step starts a new one
     std::vector<std::string> failures; // a trace that could not be put in place at a reset
+    std::atomic<bool> failed{false};   // one of them is not empty
     std::unique_ptr<steppool> pool;
     bool closed = false;
     bool stepping = false; // the threads are stepping the games, without the GIL
@@ -68,6 +69,55 @@ int tothreads(pyb::handle numthreads, pyb::handle threads, size_t games) {
     return static_cast<int>(std::min<long long>(v, static_cast<long long>(games)));
 }
 
+// What a step gives back besides the pictures, as the arrays handed to Python, which the
+// threads fill in place, each game its own elements.
+struct batchfigures {
+    explicit batchfigures(size_t n)
+        : rewards(pyb::ssize_t(n)), terminated(pyb::ssize_t(n)), truncated(pyb::ssize_t(n)),
+          frame(pyb::ssize_t(n)), score(pyb::ssize_t(n)), bricks(pyb::ssize_t(n)),
+          r(rewards.mutable_data()), te(terminated.mutable_data()), tr(truncated.mutable_data()),
+          f(frame.mutable_data()), s(score.mutable_data()), b(bricks.mutable_data()) {}
+
+    void fill(size_t i, const session& g, const stepresult& result) {
+        r[i] = static_cast<double>(result.reward);
+        te[i] = result.terminated;
+        tr[i] = result.truncated;
+        f[i] = static_cast<int64_t>(g.frame());
+        s[i] = g.score();
+        b[i] = g.state().nblocks;
+    }
+
+    // Gymnasium's vector info: each key's array and its mask, which says every game has it
+    // (one read-only array for all of them, made once and kept in every).
+    pyb::dict info(pyb::object& every) const {
+        const auto n = frame.shape(0);
+        if (!every) {
+            pyb::array_t<bool> mask(n);
+            std::fill(mask.mutable_data(), mask.mutable_data() + n, true);
+            pyb::detail::array_proxy(mask.ptr())->flags &=
+                ~pyb::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+            every = mask;
+        }
+        pyb::dict d;
+        d["frame"] = frame;
+        d["_frame"] = every;
+        d["score"] = score;
+        d["_score"] = every;
+        d["bricks"] = bricks;
+        d["_bricks"] = every;
+        return d;
+    }
+
+    pyb::array_t<double> rewards;
+    pyb::array_t<bool> terminated, truncated;
+    pyb::array_t<int64_t> frame, score, bricks;
+
+  private:
+    double* r;
+    bool *te, *tr;
+    int64_t *f, *s, *b;
+};
+
 class vectorgame {
   public:
     vectorgame(pyb::handle n, pyb::handle seeds, pyb::handle numthreads, pyb::handle frameskip,
@@ -88,7 +138,6 @@ class vectorgame {
         checkopen();
         finishall();
         startall(seed);
-        std::fill(core->resetting.begin(), core->resetting.end(), false);
         makepictures();
         return pyb::make_tuple(view, info());
     }
@@ -105,45 +154,38 @@ class vectorgame {
             bool& flag;
             ~done() { flag = false; }
         } unmark{c.stepping};
-        for (size_t i = 0; i < c.games.size(); ++i) c.resetting[i] = c.games[i].ended();
-        // The threads write each game's figures straight into the arrays handed back.
-        const auto n = static_cast<pyb::ssize_t>(c.games.size());
-        pyb::array_t<double> rewards(n);
-        pyb::array_t<bool> terminated(n);
-        pyb::array_t<bool> truncated(n);
-        double* const r = rewards.mutable_data();
-        bool* const te = terminated.mutable_data();
-        bool* const tr = truncated.mutable_data();
+        // Each game's figures go from its thread straight into the arrays handed back: the
+        // caller touches no game, so nothing of a step is left to one thread.
+        batchfigures out(c.games.size());
         {
             pyb::gil_scoped_release free;
-            c.pool->run(c.games.size(), [&c, r, te, tr](size_t first, size_t last) {
+            c.pool->run(c.games.size(), [&c, &out](size_t first, size_t last) {
                 for (size_t i = first; i < last; ++i) {
                     session& g = c.games[i];
                     stepresult result;
-                    if (c.resetting[i]) {
+                    if (g.ended()) {
                         // Gymnasium's next-step autoreset: the step after the end starts a new
                         // game and shows its first screen; the action is not used.
-                        g.finish(c.failures[i]);
+                        if (!g.finish(c.failures[i])) c.failed.store(true);
                         g.reset(c.seeds[i].next());
                     } else {
                         result = g.step(c.acts[i]);
                     }
-                    r[i] = static_cast<double>(result.reward);
-                    te[i] = result.terminated;
-                    tr[i] = result.truncated;
+                    out.fill(i, g, result);
                     if (c.kind != picture::indices)
                         g.makepicture(c.kind, c.made.data() + i * picturebytes(c.kind));
                 }
             });
         }
-        for (std::string& f : c.failures)
-            if (!f.empty()) {
-                const std::string message = std::move(f);
-                f.clear();
-                PyErr_SetString(PyExc_OSError, message.c_str());
-                throw pyb::error_already_set();
-            }
-        return pyb::make_tuple(view, rewards, terminated, truncated, info());
+        if (c.failed.exchange(false))
+            for (std::string& f : c.failures)
+                if (!f.empty()) {
+                    const std::string message = std::move(f);
+                    for (std::string& other : c.failures) other.clear();
+                    PyErr_SetString(PyExc_OSError, message.c_str());
+                    throw pyb::error_already_set();
+                }
+        return pyb::make_tuple(view, out.rewards, out.terminated, out.truncated, out.info(every));
     }
 
     size_t numenvs() const { return core->games.size(); }
@@ -324,35 +366,11 @@ class vectorgame {
         view = readonlyview(const_cast<uint8_t*>(first), shape, strides, owner);
     }
 
-    pyb::dict info() const {
+    pyb::dict info() {
         const vectorcore& c = *core;
-        const auto n = static_cast<pyb::ssize_t>(c.games.size());
-        pyb::array_t<int64_t> frame(n), score(n), bricks(n);
-        int64_t* f = frame.mutable_data();
-        int64_t* s = score.mutable_data();
-        int64_t* b = bricks.mutable_data();
-        for (pyb::ssize_t i = 0; i < n; ++i) {
-            const session& g = c.games[static_cast<size_t>(i)];
-            f[i] = static_cast<int64_t>(g.frame());
-            s[i] = g.score();
-            b[i] = g.state().nblocks;
-        }
-        // Every game has every key: one read-only mask for all of them, made once.
-        if (!every) {
-            pyb::array_t<bool> mask(n);
-            std::fill(mask.mutable_data(), mask.mutable_data() + n, true);
-            pyb::detail::array_proxy(mask.ptr())->flags &=
-                ~pyb::detail::npy_api::NPY_ARRAY_WRITEABLE_;
-            every = mask;
-        }
-        pyb::dict d;
-        d["frame"] = frame;
-        d["_frame"] = every;
-        d["score"] = score;
-        d["_score"] = every;
-        d["bricks"] = bricks;
-        d["_bricks"] = every;
-        return d;
+        batchfigures out(c.games.size());
+        for (size_t i = 0; i < c.games.size(); ++i) out.fill(i, c.games[i], stepresult{});
+        return out.info(every);
     }
 
     void checkopen() const {
@@ -362,7 +380,7 @@ class vectorgame {
 
     std::shared_ptr<vectorcore> core;
     pyb::object view;
-    mutable pyb::object every;
+    pyb::object every; // the info's masks: every game has every key
     bool seeded = false;
 };
 
