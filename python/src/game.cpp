@@ -4,11 +4,15 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <random>
 
 #include "app/demo.h"
 #include "arguments.h"
-#include "pygame.h"
+#include "classes.h"
+#include "shared.h"
 #include "session.h"
 
 namespace pw::py {
@@ -18,11 +22,13 @@ namespace {
 // What the Python object holds, shared with the views it hands out: a view keeps the game's
 // memory alive even after the game object is gone.
 struct gamecore {
-    gamecore(int frameskip, uint64_t maxframes, picture kind)
-        : play(frameskip, maxframes), kind(kind), made(picturebytes(kind)) {}
+    gamecore(const settings& how, picture kind, bool copy)
+        : play(how), kind(kind), copy(copy), made(picturebytes(kind)) {}
     session play;
     picture kind;
+    bool copy; // step() and reset() hand out a fresh array, not the view
     std::vector<uint8_t> made; // the picture of another kind than the screen's own indices
+    bool stale = false;        // made is not yet this step's
     seedsequence seeds;
     bool closed = false;
 };
@@ -35,34 +41,40 @@ struct infokeys {
 
 class game {
   public:
-    game(pyb::handle seed, pyb::handle frameskip, pyb::handle maxframes, const std::string& obs)
-        : core(std::make_shared<gamecore>(toframeskip(frameskip), tomaxframes(maxframes),
-                                          topicture(obs))) {
+    game(pyb::handle seed, pyb::handle frameskip, pyb::handle maxframes, const std::string& obs,
+         bool copy, pyb::handle sticky, pyb::handle noopmax, pyb::handle maxsteps,
+         pyb::handle walls)
+        : core(std::make_shared<gamecore>(
+              tosettings({frameskip, maxframes, maxsteps, sticky, noopmax, walls}), topicture(obs),
+              copy)) {
         makeview();
-        start(seed);
+        start(seed.is_none() ? std::nullopt : std::optional<struct seed>(toseed(seed)));
     }
 
     // Gymnasium's reset: a new game; with a seed, that seed and the sequence that follows it.
     pyb::tuple reset(pyb::handle seed, pyb::handle /*options*/) {
+        // The seed is read first: reading it may run Python code, which may close the game.
+        const std::optional<struct seed> s =
+            seed.is_none() ? std::nullopt : std::optional<struct seed>(toseed(seed));
         checkopen();
-        if (core->play.replaying() && !seed.is_none() && toseed(seed) != core->play.seed())
+        if (core->play.replaying() && s && s->game != core->play.seed())
             throw pyb::value_error("a replay plays its demo's seed, " +
                                    std::to_string(core->play.seed()));
         finishframe();
-        start(seed);
-        return pyb::make_tuple(observation(), info());
+        start(s);
+        return pyb::make_tuple(handout(), info());
     }
 
     pyb::tuple step(pyb::handle a) {
-        const action act = toaction(a);
+        const action act = toaction(a); // may run Python code: the game is checked after it
         checkopen();
         if (core->play.ended())
             throw std::runtime_error("the game has ended (terminated or truncated): reset() starts "
                                      "a new one");
         const stepresult r = core->play.step(act);
-        if (core->kind != picture::indices) core->play.makepicture(core->kind, core->made.data());
+        core->stale = core->kind != picture::indices;
         PyObject* t = PyTuple_New(5);
-        PyTuple_SET_ITEM(t, 0, view.inc_ref().ptr());
+        PyTuple_SET_ITEM(t, 0, handout().release().ptr());
         PyTuple_SET_ITEM(t, 1, PyFloat_FromDouble(static_cast<double>(r.reward)));
         PyTuple_SET_ITEM(t, 2, pyb::bool_(r.terminated).release().ptr());
         PyTuple_SET_ITEM(t, 3, pyb::bool_(r.truncated).release().ptr());
@@ -77,15 +89,28 @@ class game {
         return core->play.typekeys(reinterpret_cast<const uint8_t*>(k.data()), k.size());
     }
 
-    pyb::object observation() const { return view; }
-    pyb::dict state() const { return statedict(core->play); }
-    std::string traceline() const { return core->play.traceline(); }
-    void trace(const std::string& path) {
-        checkopen();
-        savetrace(core->play, path);
+    // The view of this step's picture: the screen itself, or the picture made from it.
+    pyb::object observation() {
+        if (core->stale) {
+            core->play.makepicture(core->kind, core->made.data());
+            core->stale = false;
+        }
+        return view;
     }
-    void screenshot(const std::string& path) const { savescreenshot(core->play, path); }
-    void record(const std::string& path) const { savedemo(core->play, path); }
+    pyb::dict state() const { return statedict(core->play); }
+    pyb::array_t<uint8_t> screen() const {
+        pyb::array_t<uint8_t> out = freshpicture(picture::indices);
+        std::memcpy(out.mutable_data(), core->play.shown(), picturebytes(picture::indices));
+        return out;
+    }
+    std::string traceline() const { return core->play.traceline(); }
+    void trace(pyb::handle path) {
+        const std::string p = topath(path);
+        checkopen();
+        savetrace(core->play, p);
+    }
+    void screenshot(pyb::handle path) const { savescreenshot(core->play, topath(path)); }
+    void record(pyb::handle path) const { savedemo(core->play, topath(path)); }
 
     // Plays the rest of the frame at its pause, so that the game's last frame is whole in its
     // trace, and puts the trace file in place.
@@ -95,12 +120,15 @@ class game {
         core->closed = true;
     }
 
-    static std::unique_ptr<game> replay(const std::string& path, pyb::handle frameskip,
-                                        const std::string& obs) {
+    static std::unique_ptr<game> replay(pyb::handle path, pyb::handle frameskip,
+                                        const std::string& obs, bool copy) {
         demo d;
         std::string error;
-        if (!readdemo(path, d, error)) throw pyb::value_error(error);
-        auto g = std::unique_ptr<game>(new game(toframeskip(frameskip), d, topicture(obs)));
+        if (!readdemo(topath(path), d, error)) throw pyb::value_error(error);
+        settings how;
+        how.frameskip = toframeskip(frameskip);
+        how.maxframes = d.lastframe;
+        auto g = std::unique_ptr<game>(new game(how, d, topicture(obs), copy));
         return g;
     }
 
@@ -109,39 +137,55 @@ class game {
     uint16_t seed() const { return core->play.seed(); }
     int frameskip() const { return core->play.frameskip(); }
     uint64_t maxframes() const { return core->play.maxframes(); }
+    const settings& rules() const { return core->play.rules(); }
     bool ended() const { return core->play.ended(); }
     bool replaying() const { return core->play.replaying(); }
     std::string obsname() const { return picturename(core->kind); }
 
   private:
-    game(int frameskip, const demo& d, picture kind)
-        : core(std::make_shared<gamecore>(frameskip, d.lastframe, kind)) {
+    game(const settings& how, const demo& d, picture kind, bool copy)
+        : core(std::make_shared<gamecore>(how, kind, copy)) {
         core->play.replay(d.seed, d.keys);
         makeview();
         core->seeds.restart(d.seed);
-        start(pyb::none());
+        start(std::nullopt);
     }
 
-    void start(pyb::handle seed) {
-        restart(seed);
-        if (core->kind != picture::indices) core->play.makepicture(core->kind, core->made.data());
+    void start(std::optional<struct seed> s) {
+        restart(s);
+        core->stale = core->kind != picture::indices;
     }
 
-    void restart(pyb::handle seed) {
+    void restart(std::optional<struct seed> s) {
         if (core->play.replaying()) {
             core->play.reset(core->play.seed());
             return;
         }
-        if (seed.is_none()) {
-            if (!seeded) core->seeds.restartrandomly();
-            seeded = true;
+        if (!s) {
+            if (!seeded) {
+                core->seeds.restartrandomly();
+                seeded = true;
+                // The draws too start from the system's entropy.
+                core->play.reset(core->seeds.next(), std::random_device{}());
+                return;
+            }
             core->play.reset(core->seeds.next());
             return;
         }
-        const uint16_t s = toseed(seed);
-        core->seeds.restart(s);
+        core->seeds.restart(s->key);
         seeded = true;
-        core->play.reset(s);
+        core->play.reset(s->game, s->key);
+    }
+
+    // What step() and reset() hand out: the view, or a fresh array of the picture.
+    pyb::object handout() {
+        if (!core->copy) return observation();
+        pyb::array_t<uint8_t> fresh = freshpicture(core->kind);
+        if (core->kind == picture::indices)
+            std::memcpy(fresh.mutable_data(), core->play.shown(), picturebytes(core->kind));
+        else
+            core->play.makepicture(core->kind, fresh.mutable_data());
+        return fresh;
     }
 
     void finishframe() {
@@ -201,18 +245,30 @@ class game {
 void addgame(pyb::module_& m) {
     pyb::class_<game>(m, "Game", R"(One game of pixelwall, with Gymnasium's reset and step.
 
-Game(seed=None, frameskip=1, max_frames=0, obs="indices")
+Game(seed=None, frameskip=1, max_frames=0, obs="indices", *, copy=True,
+     repeat_action_probability=0.0, noop_max=0, max_steps=0, walls=0)
 
-seed: 0 to 65535, the seed of the walls' colours; None draws one. frameskip: frames a step
-plays, its action's key typed at the start of the first. max_frames: the game is truncated
-after that many frames (0: never). obs: "indices" (480 x 640 colour indices, a read-only
-view of the screen itself, valid until the next step), "indices_half" (240 x 320),
-"rgb" (480 x 640 x 3) or "rgb_half" (240 x 320 x 3).
+seed: any whole number from 0 up (its low 16 bits are the game's seed, the seed of the walls'
+colours); None draws one. frameskip: frames a step plays, its action's key typed at the start
+of the first. max_frames: the game is truncated at that frame (0: never); max_steps: after
+that many steps (0: never); walls: the game terminates when that many walls are cleared
+(0: never), an end that an agent can reach. obs: "indices" (480 x 640 colour indices), "indices_half"
+(240 x 320), "rgb" (480 x 640 x 3), "rgb_half" (240 x 320 x 3) or "gray_84" (84 x 84 grey
+levels). copy: step() and reset() return a fresh array that nothing changes later; False
+returns the read-only view that the obs property always gives, valid until the next step,
+reset or close (keep it with obs.copy()).
+repeat_action_probability: the chance that a step types the last step's key instead of its
+own (sticky actions); noop_max: a new game begins with from 0 to noop_max steps of no key.
+Both are drawn from the game's own generator, seeded by reset(seed=...), so a seed repeats
+its episode exactly; with their defaults the game is the exact game of the given keys.
 
 The game starts at once, so step() may come before reset().)")
-        .def(pyb::init<pyb::handle, pyb::handle, pyb::handle, const std::string&>(),
+        .def(pyb::init<pyb::handle, pyb::handle, pyb::handle, const std::string&, bool,
+                       pyb::handle, pyb::handle, pyb::handle, pyb::handle>(),
              pyb::arg("seed") = pyb::none(), pyb::arg("frameskip") = 1, pyb::arg("max_frames") = 0,
-             pyb::arg("obs") = "indices")
+             pyb::arg("obs") = "indices", pyb::kw_only(), pyb::arg("copy") = true,
+             pyb::arg("repeat_action_probability") = 0.0, pyb::arg("noop_max") = 0,
+             pyb::arg("max_steps") = 0, pyb::arg("walls") = 0)
         .def("reset", &game::reset, pyb::arg("seed") = pyb::none(),
              pyb::arg("options") = pyb::none(),
              "A new game: (obs, info). With a seed, that seed; without, the next of the seeds that "
@@ -225,6 +281,8 @@ The game starts at once, so step() may come before reset().)")
              "Types raw key codes (a str of characters 0 to 255, or bytes) into the keyboard; the "
              "next frames read them, one a frame. Returns how many entered the 15-key buffer.")
         .def("state", &game::state, "The game's record, as a dict of its fields.")
+        .def("screen", &game::screen,
+             "A fresh copy of the screen as shown: (480, 640) colour indices, whatever obs is.")
         .def("trace_line", &game::traceline,
              "The native --trace line of the newest frame that has ended ('' before any).")
         .def("trace", &game::trace, pyb::arg("path"),
@@ -235,19 +293,26 @@ The game starts at once, so step() may come before reset().)")
         .def("record", &game::record, pyb::arg("path"),
              "Writes the demo of the game so far (the --record format), for --replay.")
         .def_static("replay", &game::replay, pyb::arg("path"), pyb::arg("frameskip") = 1,
-                    pyb::arg("obs") = "indices",
+                    pyb::arg("obs") = "indices", pyb::kw_only(), pyb::arg("copy") = true,
                     "A game that plays a demo file: its seed and its keys; the actions are "
                     "ignored, and it is truncated at the demo's last frame.")
         .def("close", &game::close,
              "Ends the game: plays the rest of its last frame and puts a trace in place.")
         .def("__enter__", [](pyb::object self) { return self; })
         .def("__exit__", [](game& g, pyb::args) { g.close(); })
-        .def_property_readonly("obs", &game::observation, "The last observation.")
+        .def_property_readonly("obs", &game::observation,
+                               "The last observation as a read-only view of the game's memory, "
+                               "valid until the next step, reset or close: obs.copy() keeps it.")
         .def_property_readonly("frame", &game::frame, "Frames begun since the reset.")
         .def_property_readonly("score", &game::score)
         .def_property_readonly("seed", &game::seed, "The seed of this game.")
         .def_property_readonly("frameskip", &game::frameskip)
         .def_property_readonly("max_frames", &game::maxframes)
+        .def_property_readonly("max_steps", [](const game& g) { return g.rules().maxsteps; })
+        .def_property_readonly("repeat_action_probability",
+                               [](const game& g) { return g.rules().sticky; })
+        .def_property_readonly("noop_max", [](const game& g) { return g.rules().noopmax; })
+        .def_property_readonly("walls", [](const game& g) { return g.rules().walls; })
         .def_property_readonly("ended", &game::ended, "Terminated or truncated: reset() next.")
         .def_property_readonly("replaying", &game::replaying)
         .def_property_readonly("obs_type", &game::obsname);

@@ -5,7 +5,7 @@
 
 #include "arguments.h"
 #include "platform/palette.h"
-#include "pygame.h"
+#include "classes.h"
 
 namespace pyb = pybind11;
 
@@ -13,16 +13,11 @@ PYBIND11_MODULE(_pixelwall, m) {
     m.doc() = "The native part of pixelwall: Game, VectorGame and the palette.";
     m.attr("__version__") = PIXELWALL_VERSION;
 
-    pyb::array_t<uint8_t> colours({16, 3});
-    auto c = colours.mutable_unchecked<2>();
-    for (pyb::ssize_t i = 0; i < 16; ++i) {
-        const uint32_t rgb = pw::palette[static_cast<size_t>(i)];
-        c(i, 0) = static_cast<uint8_t>(rgb >> 16);
-        c(i, 1) = static_cast<uint8_t>(rgb >> 8);
-        c(i, 2) = static_cast<uint8_t>(rgb);
-    }
-    pyb::detail::array_proxy(colours.ptr())->flags &= ~pyb::detail::npy_api::NPY_ARRAY_WRITEABLE_;
-    m.attr("PALETTE") = colours;
+    std::vector<uint8_t> colours(16 * 3);
+    for (size_t i = 0; i < 16; ++i)
+        for (size_t c = 0; c < 3; ++c)
+            colours[3 * i + c] = static_cast<uint8_t>(pw::palette[i] >> (16 - 8 * c));
+    m.attr("PALETTE") = pw::py::readonlyarray(std::move(colours), {16, 3}, pyb::dtype::of<uint8_t>());
 
     pyb::tuple keys(pw::py::actioncount);
     for (int a = 0; a < pw::py::actioncount; ++a) {
@@ -31,7 +26,10 @@ PYBIND11_MODULE(_pixelwall, m) {
             k ? pyb::str(std::string(1, static_cast<char>(k))) : pyb::str("");
     }
     m.attr("KEYS") = keys;
-    m.attr("OBSERVATIONS") = pyb::make_tuple("indices", "indices_half", "rgb", "rgb_half");
+    pyb::tuple kinds(std::size(pw::py::allpictures));
+    for (size_t i = 0; i < kinds.size(); ++i)
+        kinds[i] = pyb::str(pw::py::picturename(pw::py::allpictures[i]));
+    m.attr("OBSERVATIONS") = kinds;
 
     pw::py::addgame(m);
     pw::py::addvectorgame(m);

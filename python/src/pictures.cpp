@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pictures.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/palette.h"
@@ -190,9 +191,113 @@ bool hasssse3() {
     static const bool has = __builtin_cpu_supports("ssse3");
     return has;
 }
+
+void lumarowssse3(const uint8_t* line, uint8_t* out);
 #endif
 
+// The gray picture's weights. Along an axis of n source pixels, source pixel x covers
+// [84 x, 84 x + 84) and output pixel j covers [n j, n j + n), in units of 1/84 of a source
+// pixel; a source pixel overlaps one output pixel or two.
+struct grayrows {
+    std::array<uint8_t, screenheight> first{};  // the first output row that row y touches
+    std::array<uint8_t, screenheight> weight{}; // its overlap with that one; the rest: the next
+    constexpr grayrows() {
+        for (int y = 0; y < screenheight; ++y) {
+            const int lo = graysize * y, j = lo / screenheight;
+            first[static_cast<size_t>(y)] = static_cast<uint8_t>(j);
+            weight[static_cast<size_t>(y)] =
+                static_cast<uint8_t>(std::min(lo + graysize, (j + 1) * screenheight) - lo);
+        }
+    }
+};
+// Each output column: its first and last source columns, cut by its edges, and their overlaps;
+// the columns between lie wholly inside it.
+struct graycolumns {
+    std::array<uint16_t, graysize> lo{}, hi{};
+    std::array<uint8_t, graysize> wlo{}, whi{};
+    constexpr graycolumns() {
+        for (int j = 0; j < graysize; ++j) {
+            const int start = j * screenwidth, end = start + screenwidth;
+            const int x0 = start / graysize, x1 = (end - 1) / graysize;
+            lo[static_cast<size_t>(j)] = static_cast<uint16_t>(x0);
+            hi[static_cast<size_t>(j)] = static_cast<uint16_t>(x1);
+            wlo[static_cast<size_t>(j)] =
+                static_cast<uint8_t>(std::min(end, graysize * (x0 + 1)) - start);
+            whi[static_cast<size_t>(j)] = static_cast<uint8_t>(end - std::max(start, graysize * x1));
+        }
+    }
+};
+constexpr grayrows grayy;
+constexpr graycolumns grayx;
+
+struct graytable {
+    std::array<uint8_t, 16> luma{};
+    constexpr graytable() {
+        for (size_t i = 0; i < 16; ++i) {
+            const uint32_t r = (palette[i] >> 16) & 0xff, g = (palette[i] >> 8) & 0xff,
+                           b = palette[i] & 0xff;
+            luma[i] = static_cast<uint8_t>((299 * r + 587 * g + 114 * b + 500) / 1000);
+        }
+    }
+};
+constexpr graytable grayof;
+
+#if PIXELWALL_PICTURES_SSE
+__attribute__((target("ssse3"))) void lumarowssse3(const uint8_t* line, uint8_t* out) {
+    const __m128i table = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grayof.luma.data()));
+    for (int x = 0; x < screenwidth; x += 16) {
+        const __m128i idx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_shuffle_epi8(table, idx));
+    }
+}
+#endif
+
+// One screen row's grey levels.
+void lumarow(const uint8_t* line, uint8_t* out) {
+#if PIXELWALL_PICTURES_SSE
+    if (hasssse3()) return lumarowssse3(line, out);
+#endif
+    for (int x = 0; x < screenwidth; ++x) out[x] = grayof.luma[line[x] & 15];
+}
+
+// One output row from the weighted sums of its source rows' columns.
+void grayrow(const uint32_t* sums, uint8_t* out) {
+    constexpr uint32_t area = uint32_t{screenwidth} * screenheight;
+    for (size_t j = 0; j < graysize; ++j) {
+        const size_t x0 = grayx.lo[j], x1 = grayx.hi[j];
+        uint32_t inside = 0;
+        for (size_t x = x0 + 1; x < x1; ++x) inside += sums[x];
+        const uint32_t total =
+            grayx.wlo[j] * sums[x0] + graysize * inside + grayx.whi[j] * sums[x1];
+        out[j] = static_cast<uint8_t>((total + area / 2) / area);
+    }
+}
+
 } // namespace
+
+void togray84(const uint8_t* screen, uint8_t* out) {
+    // Down the columns first: each screen row's grey levels, weighted, into the sums of the one
+    // or two output rows it overlaps; an output row is made once its last source row is in.
+    // Whole numbers throughout: a column's sum is at most 255 * 480, an output's 255 * 640 * 480.
+    std::array<uint32_t, screenwidth> sums{}, next{};
+    std::array<uint8_t, screenwidth> luma{};
+    size_t current = 0;
+    for (int y = 0; y < screenheight; ++y) {
+        const size_t i = grayy.first[static_cast<size_t>(y)];
+        if (i != current) {
+            grayrow(sums.data(), out + current * graysize);
+            sums = next;
+            next.fill(0);
+            current = i;
+        }
+        lumarow(screen + static_cast<size_t>(y) * screenwidth, luma.data());
+        const uint32_t w = grayy.weight[static_cast<size_t>(y)];
+        for (size_t x = 0; x < screenwidth; ++x) sums[x] += w * luma[x];
+        if (w != graysize)
+            for (size_t x = 0; x < screenwidth; ++x) next[x] += (graysize - w) * luma[x];
+    }
+    grayrow(sums.data(), out + current * graysize);
+}
 
 size_t picturebytes(picture kind) {
     switch (kind) {
@@ -204,6 +309,8 @@ size_t picturebytes(picture kind) {
         return size_t{screenwidth} * screenheight * 3;
     case picture::rgbhalf:
         return size_t{halfwidth} * halfheight * 3;
+    case picture::gray84:
+        return size_t{graysize} * graysize;
     }
     return 0;
 }
@@ -240,6 +347,8 @@ void makepicture(picture kind, const uint8_t* screen, uint8_t* out) {
         return torgb(screen, out);
     case picture::rgbhalf:
         return halvergb(screen, out);
+    case picture::gray84:
+        return togray84(screen, out);
     }
 }
 

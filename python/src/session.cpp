@@ -26,9 +26,14 @@ uint8_t actionkey(action a) {
     return keys[static_cast<int>(a)];
 }
 
-session::session(int frameskip, uint64_t maxframes) : skip(frameskip), limit(maxframes) {
-    entered.reserve(4096);
+uint64_t chance::next() {
+    uint64_t z = (state += 0x9e3779b97f4a7c15u);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+    return z ^ (z >> 31);
 }
+
+session::session(const settings& rules) : how(rules) { entered.reserve(4096); }
 
 session::~session() {
     std::string ignored; // nobody is left to hear of it
@@ -44,7 +49,24 @@ void session::reset(uint16_t seed) {
     held = over = quit = swapped = false;
     endedframe = 0;
     keptframe = 0;
+    steps = 0;
+    cleared = 0;
+    walled = false;
+    last = action::noop;
     entered.clear();
+    noopstart();
+}
+
+void session::reset(uint16_t seed, uint64_t key) {
+    draws.seed(key);
+    reset(seed);
+}
+
+// The no-op start: steps with no key, which the learner does not see and does not count.
+void session::noopstart() {
+    if (how.noopmax <= 0) return;
+    const uint64_t n = draws.below(static_cast<uint64_t>(how.noopmax) + 1);
+    for (uint64_t i = 0; i < n && !over; ++i) play1(action::noop);
 }
 
 void session::replay(uint16_t seed, std::vector<scriptedkey> keys) {
@@ -76,7 +98,18 @@ void session::endframe(frameoutcome outcome) {
 }
 
 stepresult session::step(action a) {
+    if (how.sticky > 0 && draws.uniform() < how.sticky) a = last;
+    last = a;
+    ++steps;
+    stepresult r = play1(a);
+    if (!over && how.maxsteps != 0 && steps >= how.maxsteps) r.truncated = over = true;
+    return r;
+}
+
+stepresult session::play1(action a) {
     stepresult r;
+    const int skip = how.frameskip;
+    const uint64_t limit = how.maxframes;
     const uint32_t before = score();
     for (int i = 0; i < skip; ++i) {
         if (held) {
@@ -84,7 +117,7 @@ stepresult session::step(action a) {
             held = false;
         }
         beginframe(i == 0 ? actionkey(a) : 0);
-        const bool last = i + 1 == skip || (limit != 0 && frames >= limit);
+        const bool ending = i + 1 == skip || (limit != 0 && frames >= limit);
         if (play.runtopause()) {
             held = true;
             // A q read in this frame ends the game when the frame ends: the step stops here.
@@ -92,20 +125,23 @@ stepresult session::step(action a) {
             if (quit) break;
             // The next frame shows no pause of its own if it clears the wall: keep this one's
             // picture when that frame will end a step, this one or the next.
-            const bool limitnext = limit != 0 && frames + 1 >= limit;
+            const bool limitnext = (limit != 0 && frames + 1 >= limit) ||
+                                   (how.walls != 0 && cleared + 1 >= how.walls);
             const bool nextends =
                 i + 1 < skip ? i + 2 == skip || limitnext : skip == 1 || limitnext;
             const bool truncated = limit != 0 && frames >= limit;
             if (!truncated && nextends && clearmaycome()) keeppause();
         } else {
             endframe(frameoutcome::newwall);
-            if (last && keptframe == frames - 1 && kept) showkept();
+            walled = how.walls != 0 && ++cleared >= how.walls;
+            if ((ending || walled) && keptframe == frames - 1 && kept) showkept();
+            if (walled) break;
         }
         if (limit != 0 && frames >= limit) break;
     }
     r.reward = static_cast<int64_t>(score()) - static_cast<int64_t>(before);
-    r.terminated = quit;
-    r.truncated = !quit && limit != 0 && frames >= limit;
+    r.terminated = quit || walled;
+    r.truncated = !r.terminated && limit != 0 && frames >= limit;
     over = r.terminated || r.truncated;
     return r;
 }

@@ -19,10 +19,40 @@ enum class action : int { noop, left, right, fire, buyball, balloff };
 inline constexpr int actioncount = 6;
 uint8_t actionkey(action a); // 0 for noop
 
+// How a learner plays the game: none of it changes the game, only which keys reach it and when
+// the episode ends. The defaults are the exact game: every step types its own action's key.
+struct settings {
+    int frameskip = 1;
+    uint64_t maxframes = 0; // the episode is truncated at that frame; 0: never
+    uint64_t maxsteps = 0;  // ... or after that many of the learner's steps; 0: never
+    uint64_t walls = 0;     // the episode terminates when that many walls are cleared; 0: never
+    // Randomness as the Arcade Learning Environment gives it: with this chance a step types the
+    // last step's key instead of its own (sticky actions), and a new game begins with from 0 to
+    // noopmax steps of no key, both drawn from the session's own generator.
+    double sticky = 0;
+    int noopmax = 0;
+};
+
+// The session's generator of those draws (SplitMix64), seeded by the seed a reset is given, so
+// that a seed repeats its episode exactly, sticky keys and no-op start included.
+class chance {
+  public:
+    void seed(uint64_t key) { state = key ^ 0x6a09e667f3bcc909u; }
+    uint64_t next();
+    double uniform() { return static_cast<double>(next() >> 11) * 0x1p-53; }
+    // 0 to n - 1.
+    uint64_t below(uint64_t n) {
+        return static_cast<uint64_t>((static_cast<unsigned __int128>(next()) * n) >> 64);
+    }
+
+  private:
+    uint64_t state = 0;
+};
+
 // What one step did.
 struct stepresult {
     int64_t reward = 0;      // the score's change
-    bool terminated = false; // the game quit: a q typed with keys()
+    bool terminated = false; // the game quit (a q typed with keys()), or the walls were cleared
     bool truncated = false;  // the frame limit was reached
 };
 
@@ -34,15 +64,18 @@ struct stepresult {
 // same.
 class session {
   public:
-    session(int frameskip, uint64_t maxframes);
+    explicit session(const settings& how);
     // A trace being written is put in place, as at the game's end.
     ~session();
     session(const session&) = delete;
     session& operator=(const session&) = delete;
 
-    // A new game with this seed, as the program starts one: everything reset, no frame played.
+    // A new game with this seed, as the program starts one: everything reset, no frame played
+    // but the no-op start's. With a key, the draws of sticky actions and no-op starts start
+    // afresh from it; without, they go on from the last.
     void reset(uint16_t seed);
-    // Plays one step; the game must not have ended.
+    void reset(uint16_t seed, uint64_t key);
+    // Plays one step of the learner's; the game must not have ended.
     stepresult step(action a);
     // Types raw key codes into the keyboard now: they wait there for the next frame, as keys
     // typed between two frames do. Returns how many entered (a full buffer drops the rest).
@@ -69,9 +102,9 @@ class session {
     uint64_t frame() const { return frames; }
     uint32_t score() const { return state().score; }
     bool ended() const { return over; }
-    bool quitting() const { return quit; }
-    int frameskip() const { return skip; }
-    uint64_t maxframes() const { return limit; }
+    int frameskip() const { return how.frameskip; }
+    uint64_t maxframes() const { return how.maxframes; }
+    const settings& rules() const { return how; }
 
     // The native trace line of the newest frame that has ended, with its newline; empty before
     // the first. Traced into a file too once trace() is called, until finish() or reset().
@@ -83,6 +116,8 @@ class session {
   private:
     platform& pf() { return machine; }
     const platform& pf() const { return machine; }
+    stepresult play1(action a);
+    void noopstart();
     void beginframe(uint8_t key);
     void endframe(frameoutcome outcome);
     bool clearmaycome() const;
@@ -93,10 +128,14 @@ class session {
     platform machine;
     headlesshost host{false, 60};
     gameinplay play{machine, host};
-    int skip;
-    uint64_t limit;
+    settings how;
+    chance draws;
+    action last = action::noop; // the key the last step typed, for sticky actions
     uint16_t gameseed = 0;
     uint64_t frames = 0;
+    uint64_t steps = 0;   // the learner's steps since the reset
+    uint64_t cleared = 0; // walls cleared since the reset
+    bool walled = false;  // as many as settings::walls: the episode's natural end
     bool held = false; // the last frame waits at its pause
     bool over = false; // terminated or truncated: reset before stepping again
     bool quit = false;

@@ -13,11 +13,11 @@ namespace pw::py {
 // it was made), so they are made in place.
 class sessionarray {
   public:
-    sessionarray(size_t n, int frameskip, uint64_t maxframes)
+    sessionarray(size_t n, const settings& how)
         : mem(static_cast<session*>(::operator new(bytes(n), align))) {
         madvise(mem, bytes(n), MADV_HUGEPAGE);
         try {
-            for (; made < n; ++made) new (mem + made) session(frameskip, maxframes);
+            for (; made < n; ++made) new (mem + made) session(how);
         } catch (...) {
             destroy();
             throw;

@@ -7,7 +7,7 @@
 
 #include "app/outputfile.h"
 #include "app/pngwrite.h"
-#include "pygame.h"
+#include "shared.h"
 #include "session.h"
 
 namespace pw::py {

@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <thread>
 
 #include "arguments.h"
-#include "pygame.h"
+#include "classes.h"
+#include "shared.h"
 #include "session.h"
 #include "sessionarray.h"
 #include "steppool.h"
@@ -25,13 +28,15 @@ namespace {
 // out. The games lie in one array, so their screens are a fixed distance apart: one strided
 // view of that array is the batch of every screen, drawn into by the games themselves.
 struct vectorcore {
-    vectorcore(size_t n, int frameskip, uint64_t maxframes, picture kind)
-        : games(n, frameskip, maxframes), kind(kind),
-          made(kind == picture::indices ? 0 : n * picturebytes(kind)), acts(n),
-          seeds(n), failures(n) {}
+    vectorcore(size_t n, const settings& how, picture kind, bool copy)
+        : games(n, how), kind(kind), copy(copy),
+          made(kind == picture::indices ? 0 : n * picturebytes(kind)), acts(n), seeds(n),
+          failures(n) {}
     sessionarray games;
     picture kind;
+    bool copy; // each step hands out a fresh batch array, not the view
     std::vector<uint8_t> made;
+    bool stale = false; // made is not yet this step's
     std::vector<action> acts;
     std::vector<seedsequence> seeds;
     std::vector<std::string> failures; // a trace that could not be put in place at a reset
@@ -59,14 +64,9 @@ int tothreads(pyb::handle numthreads, pyb::handle threads, size_t games) {
         throw pyb::value_error("num_threads and threads are one setting: give one of them");
     const pyb::handle given = numthreads.is_none() ? threads : numthreads;
     if (given.is_none()) return defaultthreads(games);
-    long long v = 0;
-    if (PyBool_Check(given.ptr()) || !PyLong_Check(given.ptr()) ||
-        (v = PyLong_AsLongLong(given.ptr())) < 1 || v > 1024) {
-        PyErr_Clear();
-        throw pyb::value_error("num_threads is a whole number from 1 to 1024 (or None), not " +
-                               pyb::repr(given).cast<std::string>());
-    }
-    return static_cast<int>(std::min<long long>(v, static_cast<long long>(games)));
+    return static_cast<int>(std::min<long long>(
+        towhole(given, 1, 1024, "num_threads is a whole number from 1 to 1024 (or None)"),
+        static_cast<long long>(games)));
 }
 
 // What a step gives back besides the pictures, as the arrays handed to Python, which the
@@ -75,8 +75,10 @@ struct batchfigures {
     explicit batchfigures(size_t n)
         : rewards(pyb::ssize_t(n)), terminated(pyb::ssize_t(n)), truncated(pyb::ssize_t(n)),
           frame(pyb::ssize_t(n)), score(pyb::ssize_t(n)), bricks(pyb::ssize_t(n)),
-          r(rewards.mutable_data()), te(terminated.mutable_data()), tr(truncated.mutable_data()),
-          f(frame.mutable_data()), s(score.mutable_data()), b(bricks.mutable_data()) {}
+          second(pyb::ssize_t(n)), laser(pyb::ssize_t(n)), r(rewards.mutable_data()),
+          te(terminated.mutable_data()), tr(truncated.mutable_data()), f(frame.mutable_data()),
+          s(score.mutable_data()), b(bricks.mutable_data()), d(second.mutable_data()),
+          l(laser.mutable_data()) {}
 
     void fill(size_t i, const session& g, const stepresult& result) {
         r[i] = static_cast<double>(result.reward);
@@ -85,81 +87,101 @@ struct batchfigures {
         f[i] = static_cast<int64_t>(g.frame());
         s[i] = g.score();
         b[i] = g.state().nblocks;
+        d[i] = g.state().dopple == 1;
+        l[i] = g.state().ms == 1;
     }
 
-    // Gymnasium's vector info: each key's array and its mask, which says every game has it
-    // (one read-only array for all of them, made once and kept in every).
+    // Gymnasium's vector info: the single form's keys, each an array with its mask, which
+    // says every game has it (one read-only array for all of them, made once and kept).
     pyb::dict info(pyb::object& every) const {
         const auto n = frame.shape(0);
-        if (!every) {
-            pyb::array_t<bool> mask(n);
-            std::fill(mask.mutable_data(), mask.mutable_data() + n, true);
-            pyb::detail::array_proxy(mask.ptr())->flags &=
-                ~pyb::detail::npy_api::NPY_ARRAY_WRITEABLE_;
-            every = mask;
-        }
-        pyb::dict d;
-        d["frame"] = frame;
-        d["_frame"] = every;
-        d["score"] = score;
-        d["_score"] = every;
-        d["bricks"] = bricks;
-        d["_bricks"] = every;
-        return d;
+        if (!every)
+            every = readonlyarray(std::vector<uint8_t>(static_cast<size_t>(n), 1), {n},
+                                  pyb::dtype::of<bool>());
+        pyb::dict out;
+        out["frame"] = frame;
+        out["_frame"] = every;
+        out["score"] = score;
+        out["_score"] = every;
+        out["bricks"] = bricks;
+        out["_bricks"] = every;
+        out["second_ball"] = second;
+        out["_second_ball"] = every;
+        out["laser"] = laser;
+        out["_laser"] = every;
+        return out;
     }
 
     pyb::array_t<double> rewards;
     pyb::array_t<bool> terminated, truncated;
     pyb::array_t<int64_t> frame, score, bricks;
+    pyb::array_t<bool> second, laser;
 
   private:
     double* r;
     bool *te, *tr;
     int64_t *f, *s, *b;
+    bool *d, *l;
 };
 
 class vectorgame {
   public:
     vectorgame(pyb::handle n, pyb::handle seeds, pyb::handle numthreads, pyb::handle frameskip,
-               pyb::handle maxframes, const std::string& obs, pyb::handle threads) {
-        const size_t count = tocount(n);
-        const int skip = toframeskip(frameskip);
-        const uint64_t limit = tomaxframes(maxframes);
+               pyb::handle maxframes, const std::string& obs, pyb::handle threads, bool copy,
+               pyb::handle sticky, pyb::handle noopmax, pyb::handle maxsteps,
+               pyb::handle walls) {
+        const auto count = static_cast<size_t>(
+            towhole(n, 1, 65536, "n is the number of games, a whole number from 1 to 65536"));
+        const settings how =
+            tosettings({frameskip, maxframes, maxsteps, sticky, noopmax, walls});
         const picture kind = topicture(obs);
         const int t = tothreads(numthreads, threads, count);
-        core = std::make_shared<vectorcore>(count, skip, limit, kind);
-        startall(seeds);
+        std::vector<struct seed> first = toseeds(seeds, count);
+        core = std::make_shared<vectorcore>(count, how, kind, copy);
+        startall(first, seeds.is_none());
         core->pool = std::make_unique<steppool>(t);
         makeviews();
-        makepictures();
     }
 
     pyb::tuple reset(pyb::handle seed, pyb::handle /*options*/) {
+        // The seeds are read first: reading them may run Python code, which may close the games.
+        const std::vector<struct seed> s = toseeds(seed, core->games.size());
         checkopen();
         finishall();
-        startall(seed);
-        makepictures();
-        return pyb::make_tuple(view, info());
+        startall(s, seed.is_none());
+        return pyb::make_tuple(handout(), info());
     }
 
     pyb::tuple step(pyb::handle actions) {
+        // The actions are read first: reading them may run Python code (an __array__), which
+        // may close the games or step them.
         checkopen();
         readactions(actions);
+        checkopen();
         vectorcore& c = *core;
         // The GIL is let go while the games step: another Python thread must not step them, or
         // touch them, meanwhile.
-        if (c.stepping) throw std::runtime_error("another thread is stepping these games");
         c.stepping = true;
         struct done {
             bool& flag;
             ~done() { flag = false; }
         } unmark{c.stepping};
-        // Each game's figures go from its thread straight into the arrays handed back: the
-        // caller touches no game, so nothing of a step is left to one thread.
-        batchfigures out(c.games.size());
+        pyb::object batch;
+        uint8_t* out = nullptr;
+        if (c.copy) {
+            pyb::array_t<uint8_t> fresh =
+                freshpicture(c.kind, static_cast<pyb::ssize_t>(c.games.size()));
+            out = fresh.mutable_data();
+            batch = std::move(fresh);
+        } else if (c.kind != picture::indices) {
+            out = c.made.data();
+        }
+        // Each game's picture and figures go from its thread straight into the arrays handed
+        // back: the caller touches no game, so nothing of a step is left to one thread.
+        batchfigures figures(c.games.size());
         {
             pyb::gil_scoped_release free;
-            c.pool->run(c.games.size(), [&c, &out](size_t first, size_t last) {
+            c.pool->run(c.games.size(), [&c, out, &figures](size_t first, size_t last) {
                 for (size_t i = first; i < last; ++i) {
                     session& g = c.games[i];
                     stepresult result;
@@ -171,12 +193,12 @@ class vectorgame {
                     } else {
                         result = g.step(c.acts[i]);
                     }
-                    out.fill(i, g, result);
-                    if (c.kind != picture::indices)
-                        g.makepicture(c.kind, c.made.data() + i * picturebytes(c.kind));
+                    figures.fill(i, g, result);
+                    if (out) picturefor(c, i, out);
                 }
             });
         }
+        c.stale = c.kind != picture::indices && c.copy;
         if (c.failed.exchange(false))
             for (std::string& f : c.failures)
                 if (!f.empty()) {
@@ -185,20 +207,44 @@ class vectorgame {
                     PyErr_SetString(PyExc_OSError, message.c_str());
                     throw pyb::error_already_set();
                 }
-        return pyb::make_tuple(view, out.rewards, out.terminated, out.truncated, out.info(every));
+        return pyb::make_tuple(c.copy ? batch : view, figures.rewards, figures.terminated,
+                               figures.truncated, figures.info(every));
     }
 
     size_t numenvs() const { return core->games.size(); }
-    int threads() const { return core->pool->threads(); }
-    pyb::object observations() const { return view; }
+    int threads() const { return core->pool ? core->pool->threads() : 0; }
+    // The view of the last step's pictures: the screens themselves, or the pictures made.
+    pyb::object observations() {
+        notstepping();
+        if (core->stale) {
+            makepictures(core->made.data());
+            core->stale = false;
+        }
+        return view;
+    }
     pyb::dict state(pyb::handle i) const { return statedict(at(i)); }
     std::string traceline(pyb::handle i) const { return at(i).traceline(); }
-    void trace(pyb::handle i, const std::string& path) {
+    void trace(pyb::handle i, pyb::handle path) {
+        const std::string p = topath(path);
+        session& g = at(i);
         checkopen();
-        savetrace(at(i), path);
+        savetrace(g, p);
     }
-    void screenshot(pyb::handle i, const std::string& path) const { savescreenshot(at(i), path); }
-    void record(pyb::handle i, const std::string& path) const { savedemo(at(i), path); }
+    void screenshot(pyb::handle i, pyb::handle path) const {
+        const std::string p = topath(path);
+        savescreenshot(at(i), p);
+    }
+    void record(pyb::handle i, pyb::handle path) const {
+        const std::string p = topath(path);
+        savedemo(at(i), p);
+    }
+    // A fresh copy of game i's screen as shown: its colour indices, whatever obs is.
+    pyb::array_t<uint8_t> screen(pyb::handle i) const {
+        const session& g = at(i);
+        pyb::array_t<uint8_t> out = freshpicture(picture::indices);
+        std::memcpy(out.mutable_data(), g.shown(), picturebytes(picture::indices));
+        return out;
+    }
     size_t keys(pyb::handle i, pyb::handle codes) {
         const std::string k = tokeycodes(codes);
         session& g = at(i);
@@ -211,76 +257,71 @@ class vectorgame {
         return s;
     }
 
+    // A close while another thread steps the games would pull them from under it: refused.
     void close() {
+        notstepping();
         if (core->closed) return;
         finishall();
         core->pool.reset();
         core->closed = true;
     }
     std::string obsname() const { return picturename(core->kind); }
-    int frameskip() const { return core->games[0].frameskip(); }
-    uint64_t maxframes() const { return core->games[0].maxframes(); }
+    const settings& rules() const { return core->games[0].rules(); }
 
   private:
-    static size_t tocount(pyb::handle n) {
-        long long v = 0;
-        if (PyBool_Check(n.ptr()) || !PyLong_Check(n.ptr()) ||
-            (v = PyLong_AsLongLong(n.ptr())) < 1 || v > 65536) {
-            PyErr_Clear();
-            throw pyb::value_error(
-                "n is the number of games, a whole number from 1 to 65536, not " +
-                pyb::repr(n).cast<std::string>());
+    // None: one seed drawn for each game (nothing here: startall draws them); an int s: s,
+    // s + 1, ... as Gymnasium's vector reset gives them; a sequence: one seed for each game.
+    static std::vector<struct seed> toseeds(pyb::handle seed, size_t n) {
+        std::vector<struct seed> s;
+        if (seed.is_none()) return s;
+        if (PyLong_Check(seed.ptr()) || PyIndex_Check(seed.ptr())) {
+            const struct seed first = toseed(seed);
+            for (size_t i = 0; i < n; ++i) s.push_back(first.plus(i));
+            return s;
         }
-        return static_cast<size_t>(v);
+        if (PyUnicode_Check(seed.ptr()) || PyBytes_Check(seed.ptr()) ||
+            !PySequence_Check(seed.ptr()))
+            throw pyb::value_error("seeds are None, one whole number, or one per game, not " +
+                                   pyb::repr(seed).cast<std::string>());
+        const pyb::sequence list = pyb::reinterpret_borrow<pyb::sequence>(seed);
+        if (list.size() != n)
+            throw pyb::value_error("seeds gives " + std::to_string(list.size()) + " seeds for " +
+                                   std::to_string(n) + " games");
+        for (size_t i = 0; i < n; ++i) s.push_back(toseed(list[i]));
+        return s;
     }
 
     session& at(pyb::handle index) const {
-        if (core->stepping) throw std::runtime_error("another thread is stepping these games");
-        long long v = -1;
-        if (!PyBool_Check(index.ptr()) && PyIndex_Check(index.ptr())) {
-            v = PyNumber_AsSsize_t(index.ptr(), nullptr);
-            PyErr_Clear();
-        }
-        if (v < 0 || static_cast<size_t>(v) >= core->games.size())
-            throw pyb::value_error("a game's index is from 0 to " +
-                                   std::to_string(core->games.size() - 1) + ", not " +
-                                   pyb::repr(index).cast<std::string>());
-        return core->games[static_cast<size_t>(v)];
+        const long long n = static_cast<long long>(core->games.size());
+        const std::string what = "a game's index is from 0 to " + std::to_string(n - 1);
+        const auto i = static_cast<size_t>(towhole(index, 0, n - 1, what.c_str()));
+        notstepping();
+        return core->games[i];
     }
 
-    // None: seeds drawn from the system; an int s: s, s + 1, ... as Gymnasium's vector reset
-    // gives them; a sequence: one seed for each game.
-    void startall(pyb::handle seed) {
+    // Without seeds, each game's seed is the next of its sequence, drawn from the system at
+    // first; with seeds, those, and the sequences and the draws start from them.
+    void startall(const std::vector<struct seed>& s, bool drawn) {
         vectorcore& c = *core;
         const size_t n = c.games.size();
-        std::vector<uint16_t> s(n);
-        if (seed.is_none()) {
+        if (drawn) {
+            std::random_device entropy;
             for (size_t i = 0; i < n; ++i) {
-                if (!seeded) c.seeds[i].restartrandomly();
-                s[i] = c.seeds[i].next();
+                if (seeded) {
+                    c.games[i].reset(c.seeds[i].next());
+                    continue;
+                }
+                c.seeds[i].restartrandomly();
+                c.games[i].reset(c.seeds[i].next(), (uint64_t{entropy()} << 32) | entropy());
             }
-        } else if (PyLong_Check(seed.ptr()) || PyIndex_Check(seed.ptr())) {
-            const uint16_t first = toseed(seed);
-            if (first + n - 1 > 65535)
-                throw pyb::value_error("the seeds " + std::to_string(first) + " to " +
-                                       std::to_string(first + n - 1) +
-                                       " go beyond 65535: give a smaller seed or one per game");
-            for (size_t i = 0; i < n; ++i) s[i] = static_cast<uint16_t>(first + i);
         } else {
-            if (PyUnicode_Check(seed.ptr()) || PyBytes_Check(seed.ptr()) ||
-                !PySequence_Check(seed.ptr()))
-                throw pyb::value_error("seeds are None, one whole number, or one per game, not " +
-                                       pyb::repr(seed).cast<std::string>());
-            const pyb::sequence list = pyb::reinterpret_borrow<pyb::sequence>(seed);
-            if (list.size() != n)
-                throw pyb::value_error("seeds gives " + std::to_string(list.size()) +
-                                       " seeds for " + std::to_string(n) + " games");
-            for (size_t i = 0; i < n; ++i) s[i] = toseed(list[i]);
+            for (size_t i = 0; i < n; ++i) {
+                c.seeds[i].restart(s[i].key);
+                c.games[i].reset(s[i].game, s[i].key);
+            }
         }
-        if (!seed.is_none())
-            for (size_t i = 0; i < n; ++i) c.seeds[i].restart(s[i]);
         seeded = true;
-        for (size_t i = 0; i < n; ++i) c.games[i].reset(s[i]);
+        c.stale = c.kind != picture::indices;
     }
 
     void finishall() {
@@ -315,26 +356,46 @@ class vectorgame {
         if (a.ndim() != 1 || static_cast<size_t>(a.shape(0)) != n)
             throw pyb::value_error("actions have the shape (" + std::to_string(n) + ",), not " +
                                    pyb::str(a.attr("shape")).cast<std::string>());
+        if (kindof == 'u') { // read as unsigned: 2**64 - 1 is not -1
+            const auto asu64 =
+                pyb::array_t<uint64_t, pyb::array::c_style | pyb::array::forcecast>::ensure(a);
+            return takeactions(asu64.data());
+        }
         const auto as64 =
             pyb::array_t<int64_t, pyb::array::c_style | pyb::array::forcecast>::ensure(a);
         takeactions(as64.data());
     }
 
-    void takeactions(const int64_t* v) {
+    template <class T> void takeactions(const T* v) {
         vectorcore& c = *core;
         for (size_t i = 0; i < c.games.size(); ++i) {
-            if (v[i] < 0 || v[i] >= actioncount)
+            if (v[i] < 0 || v[i] >= static_cast<T>(actioncount))
                 throw pyb::value_error("actions are from 0 to 5: game " + std::to_string(i) +
                                        " was given " + std::to_string(v[i]));
             c.acts[i] = static_cast<action>(v[i]);
         }
     }
 
-    void makepictures() {
-        vectorcore& c = *core;
-        if (c.kind == picture::indices) return;
-        for (size_t i = 0; i < c.games.size(); ++i)
-            c.games[i].makepicture(c.kind, c.made.data() + i * picturebytes(c.kind));
+    // Game i's picture into its place in a batch: a copy of its screen, or the picture made.
+    static void picturefor(vectorcore& c, size_t i, uint8_t* batch) {
+        const size_t size = picturebytes(c.kind);
+        if (c.kind == picture::indices)
+            std::memcpy(batch + i * size, c.games[i].shown(), size);
+        else
+            c.games[i].makepicture(c.kind, batch + i * size);
+    }
+
+    void makepictures(uint8_t* batch) {
+        for (size_t i = 0; i < core->games.size(); ++i) picturefor(*core, i, batch);
+    }
+
+    // What reset() hands out: a fresh batch, or the view.
+    pyb::object handout() {
+        if (!core->copy) return observations();
+        pyb::array_t<uint8_t> fresh =
+            freshpicture(core->kind, static_cast<pyb::ssize_t>(core->games.size()));
+        makepictures(fresh.mutable_data());
+        return fresh;
     }
 
     void makeviews() {
@@ -368,14 +429,18 @@ class vectorgame {
 
     pyb::dict info() {
         const vectorcore& c = *core;
-        batchfigures out(c.games.size());
-        for (size_t i = 0; i < c.games.size(); ++i) out.fill(i, c.games[i], stepresult{});
-        return out.info(every);
+        batchfigures figures(c.games.size());
+        for (size_t i = 0; i < c.games.size(); ++i) figures.fill(i, c.games[i], stepresult{});
+        return figures.info(every);
+    }
+
+    void notstepping() const {
+        if (core->stepping) throw std::runtime_error("another thread is stepping these games");
     }
 
     void checkopen() const {
         if (core->closed) throw std::runtime_error("the games are closed");
-        if (core->stepping) throw std::runtime_error("another thread is stepping these games");
+        notstepping();
     }
 
     std::shared_ptr<vectorcore> core;
@@ -390,22 +455,28 @@ void addvectorgame(pyb::module_& m) {
     pyb::class_<vectorgame>(m, "VectorGame",
                             R"(n games stepped together, with Gymnasium's vector API.
 
-VectorGame(n, seeds=None, num_threads=None, frameskip=1, max_frames=0, obs="indices")
+VectorGame(n, seeds=None, num_threads=None, frameskip=1, max_frames=0, obs="indices", *,
+           threads=None, copy=True, repeat_action_probability=0.0, noop_max=0, max_steps=0, walls=0)
 
-seeds: None (drawn), one whole number s (the games get s, s + 1, ...), or one per game.
-num_threads (also called threads): how many threads step the games, the caller's included
-(None: one for each core the process may run on, len(os.sched_getaffinity(0)), at most n). Each step returns the batch of every game's picture:
-with obs="indices" a read-only (n, 480, 640) view of the games' own screens, valid until the
-next step; the other kinds of picture are made by the threads into one batch array.
+seeds: None (drawn), one whole number s (the games get s, s + 1, ...), or one per game; any
+whole number from 0 up, as for Game. num_threads (also called threads): how many threads step
+the games, the caller's included (None: one for each core the process may run on,
+len(os.sched_getaffinity(0)), at most n). Each step returns a
+fresh batch array of every game's picture, made by the threads; copy=False returns instead
+the read-only view that the obs property always gives (with obs="indices" the games' own
+screens), valid until the next step, reset or close. The other settings are Game's, for
+every game.
 
-A game that ends (truncated at max_frames, or terminated) is started anew by the next step,
-whose action for it is not used and whose picture is its new game's first (Gymnasium's
-next-step autoreset); its seed is the next of the seeds following the game's last.)")
+A game that ends (truncated, or terminated) is started anew by the next step, whose action
+for it is not used and whose picture is its new game's first (Gymnasium's next-step
+autoreset); its seed is the next of the seeds following the game's last, and its draws go on.)")
         .def(pyb::init<pyb::handle, pyb::handle, pyb::handle, pyb::handle, pyb::handle,
-                       const std::string&, pyb::handle>(),
+                       const std::string&, pyb::handle, bool, pyb::handle, pyb::handle, pyb::handle,
+                       pyb::handle>(),
              pyb::arg("n"), pyb::arg("seeds") = pyb::none(), pyb::arg("num_threads") = pyb::none(),
              pyb::arg("frameskip") = 1, pyb::arg("max_frames") = 0, pyb::arg("obs") = "indices",
-             pyb::kw_only(), pyb::arg("threads") = pyb::none())
+             pyb::kw_only(), pyb::arg("threads") = pyb::none(), pyb::arg("copy") = true, pyb::arg("repeat_action_probability") = 0.0,
+             pyb::arg("noop_max") = 0, pyb::arg("max_steps") = 0, pyb::arg("walls") = 0)
         .def("reset", &vectorgame::reset, pyb::arg("seed") = pyb::none(),
              pyb::arg("options") = pyb::none(), "New games for all: (observations, info).")
         .def("step", &vectorgame::step, pyb::arg("actions"),
@@ -413,6 +484,8 @@ next-step autoreset); its seed is the next of the seeds following the game's las
         .def("keys", &vectorgame::keys, pyb::arg("index"), pyb::arg("codes"),
              "Types raw key codes into game index's keyboard.")
         .def("state", &vectorgame::state, pyb::arg("index"), "Game index's record, as a dict.")
+        .def("screen", &vectorgame::screen, pyb::arg("index"),
+             "A fresh copy of game index's screen as shown: (480, 640) colour indices.")
         .def("trace_line", &vectorgame::traceline, pyb::arg("index"),
              "The native --trace line of game index's newest frame that has ended.")
         .def("trace", &vectorgame::trace, pyb::arg("index"), pyb::arg("path"),
@@ -422,17 +495,26 @@ next-step autoreset); its seed is the next of the seeds following the game's las
              "Writes game index's screen as the native --screenshot writes it.")
         .def("record", &vectorgame::record, pyb::arg("index"), pyb::arg("path"),
              "Writes the demo of game index so far.")
-        .def("close", &vectorgame::close)
+        .def("close", &vectorgame::close,
+             "Ends the games (their last frames played whole, traces put in place) and the "
+             "threads; refused while another thread steps them.")
         .def("__enter__", [](pyb::object self) { return self; })
         .def("__exit__", [](vectorgame& g, pyb::args) { g.close(); })
         .def("__len__", &vectorgame::numenvs)
         .def_property_readonly("num_envs", &vectorgame::numenvs)
         .def_property_readonly("num_threads", &vectorgame::threads)
         .def_property_readonly("threads", &vectorgame::threads, "num_threads' older name.")
-        .def_property_readonly("obs", &vectorgame::observations, "The last batch of pictures.")
+        .def_property_readonly("obs", &vectorgame::observations,
+                               "The last batch of pictures as a read-only view, valid until the "
+                               "next step, reset or close.")
         .def_property_readonly("seeds", &vectorgame::seeds, "The seed of each game in play.")
-        .def_property_readonly("frameskip", &vectorgame::frameskip)
-        .def_property_readonly("max_frames", &vectorgame::maxframes)
+        .def_property_readonly("frameskip", [](const vectorgame& g) { return g.rules().frameskip; })
+        .def_property_readonly("max_frames", [](const vectorgame& g) { return g.rules().maxframes; })
+        .def_property_readonly("max_steps", [](const vectorgame& g) { return g.rules().maxsteps; })
+        .def_property_readonly("repeat_action_probability",
+                               [](const vectorgame& g) { return g.rules().sticky; })
+        .def_property_readonly("noop_max", [](const vectorgame& g) { return g.rules().noopmax; })
+        .def_property_readonly("walls", [](const vectorgame& g) { return g.rules().walls; })
         .def_property_readonly("obs_type", &vectorgame::obsname);
 }
 

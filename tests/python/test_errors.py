@@ -18,7 +18,7 @@ def test_game_refuses_a_bad_action(action):
     g.step(pixelwall.Action.FIRE)
 
 
-@pytest.mark.parametrize("seed", [-1, 65536, 1 << 80, 1.5, "7", True])
+@pytest.mark.parametrize("seed", [-1, -(1 << 80), 1.5, "7", True, np.float64(3)])
 def test_a_bad_seed_is_refused_wherever_it_is_given(seed):
     with pytest.raises(ValueError, match="seed"):
         pixelwall.Game(seed)
@@ -31,7 +31,7 @@ def test_a_bad_seed_is_refused_wherever_it_is_given(seed):
         v.reset(seed=[seed, 3])
 
 
-@pytest.mark.parametrize("seeds", [[1, 2], [1, 2, 3, 4], 65534, "123", b"abc"])
+@pytest.mark.parametrize("seeds", [[1, 2], [1, 2, 3, 4], -1, "123", b"abc", [1, 2, -3]])
 def test_vector_game_wants_one_seed_for_each_game(seeds):
     with pytest.raises(ValueError, match="seed"):
         pixelwall.VectorGame(3, seeds=seeds)

@@ -90,21 +90,61 @@ def test_a_q_typed_ends_the_game_at_the_end_of_its_frame(native, tmp_path):
     assert trace.splitlines()[-1].startswith(b'{"frame":42,"outcome":"quit"')
 
 
-def test_the_observation_is_a_read_only_view_of_the_screen_itself():
+def test_step_and_reset_hand_out_fresh_arrays_and_the_view_is_there_on_request():
     g = pixelwall.Game(3)
     obs, _ = g.reset(seed=3)
-    assert obs.shape == (480, 640) and obs.dtype == np.uint8
-    assert not obs.flags.writeable and not obs.flags.owndata
+    assert obs.shape == (480, 640) and obs.dtype == np.uint8 and obs.flags.writeable
+    kept = [obs] + [g.step(pixelwall.RIGHT)[0] for _ in range(20)]
+    # A paddle that moves: every observation kept is its own step's, different from the last.
+    assert all(not np.array_equal(a, b) for a, b in zip(kept, kept[1:]))
+    assert not any(np.shares_memory(a, b) for a, b in zip(kept, kept[1:]))
+    np.testing.assert_array_equal(kept[-1], g.obs)
+    # The view: read-only, the game's own screen, valid until the next step.
+    view = g.obs
+    assert not view.flags.writeable and not view.flags.owndata
     with pytest.raises(ValueError):
-        obs[0, 0] = 1
-    before = obs.copy()
-    after, *_ = g.step(pixelwall.RIGHT)
-    assert after is obs or np.shares_memory(after, obs)
-    assert not np.array_equal(before, obs), "the view shows the new step"
+        view[0, 0] = 1
+    with pytest.raises(ValueError):
+        view.flags.writeable = True
+    before = view.copy()
+    g.step(pixelwall.LEFT)
+    assert not np.array_equal(before, view), "the view shows the new step"
+    # copy=False hands out that view from step() and reset().
+    z = pixelwall.Game(3, copy=False)
+    assert np.shares_memory(z.reset(seed=3)[0], z.obs) and np.shares_memory(z.step(0)[0], z.obs)
     # The view keeps the game's memory alive after the game is gone.
-    del g, after
-    assert obs.sum() > 0
+    del g
+    assert view.sum() > 0
     assert pixelwall.PALETTE.shape == (16, 3) and pixelwall.PALETTE[15].tolist() == [255, 255, 255]
+    with pytest.raises(ValueError):
+        pixelwall.PALETTE.flags.writeable = True
+
+
+def test_the_vector_form_hands_out_one_fresh_batch_a_step():
+    for kind in pixelwall.OBSERVATIONS:
+        v = pixelwall.VectorGame(2, seeds=3, obs=kind, threads=2)
+        kept = [v.reset(seed=3)[0]] + [v.step([2, 1])[0] for _ in range(12)]
+        assert all(b.flags.writeable and b.flags.c_contiguous for b in kept)
+        assert all(not np.array_equal(a, b) for a, b in zip(kept, kept[1:])), kind
+        np.testing.assert_array_equal(kept[-1], v.obs)
+        z = pixelwall.VectorGame(2, seeds=3, obs=kind, threads=2, copy=False)
+        assert np.shares_memory(z.step([2, 1])[0], z.obs)
+        np.testing.assert_array_equal(z.obs, kept[1])
+
+
+def gray84(screen):
+    """The 84 x 84 grey picture in NumPy: each colour's luma, averaged over the area that each
+    pixel covers, in whole numbers."""
+    rgb = pixelwall.PALETTE.astype(np.int64)
+    luma = (299 * rgb[:, 0] + 587 * rgb[:, 1] + 114 * rgb[:, 2] + 500) // 1000
+
+    def weights(n):  # overlap of source pixel x with output pixel j, in 1/84 of a pixel
+        x = np.arange(n)[None, :] * 84
+        j = np.arange(84)[:, None] * n
+        return np.clip(np.minimum(x + 84, j + n) - np.maximum(x, j), 0, None)
+
+    total = weights(480) @ luma[screen] @ weights(640).T
+    return ((total + 640 * 480 // 2) // (640 * 480)).astype(np.uint8)
 
 
 def test_every_kind_of_picture_is_there_from_the_start():
@@ -112,10 +152,10 @@ def test_every_kind_of_picture_is_there_from_the_start():
     for kind in pixelwall.OBSERVATIONS:
         rgb = pixelwall.PALETTE[first]
         shown = {"indices": first, "rgb": rgb, "indices_half": first[::2, ::2],
-                 "rgb_half": rgb[::2, ::2]}[kind]
+                 "rgb_half": rgb[::2, ::2], "gray_84": gray84(first)}[kind]
         # Before a frame the screen is the panel and the wall: blocks of one colour but for the
         # panel's text, so the halved pictures are compared where the wall is.
-        rows = slice(None) if kind in ("indices", "rgb") else slice(0, 72)
+        rows = slice(None) if kind in ("indices", "rgb", "gray_84") else slice(0, 72)
         for obs in (pixelwall.Game(12, obs=kind).obs, pixelwall.Game(5, obs=kind).reset(seed=12)[0],
                     pixelwall.VectorGame(2, seeds=[12, 12], obs=kind).obs[1]):
             np.testing.assert_array_equal(obs[rows], shown[rows], err_msg=kind)
@@ -146,6 +186,8 @@ def test_pictures_of_other_kinds_are_made_from_the_screen():
     mean = (rgb.reshape(240, 2, 320, 2, 3).astype(int).sum(axis=(1, 3)) + 2) // 4
     np.testing.assert_array_equal(pics["rgb_half"], mean)
     assert pics["rgb_half"].shape == (240, 320, 3)
+    np.testing.assert_array_equal(pics["gray_84"], gray84(screen))
+    assert len(np.unique(pics["gray_84"])) > 10
     # The ball's one-pixel outline survives the halving.
     assert (pics["indices_half"] == 5).any()
 
@@ -193,8 +235,10 @@ def test_a_recorded_bot_game_replays_natively_to_the_same_trace(native, tmp_path
 def test_vector_game_resets_a_game_at_the_step_after_its_end():
     v = pixelwall.VectorGame(3, seeds=[1, 2, 3], max_frames=5, threads=2)
     obs, info = v.reset(seed=[1, 2, 3])
-    assert obs.shape == (3, 480, 640) and not obs.flags.writeable
+    assert obs.shape == (3, 480, 640)
     assert info["frame"].tolist() == [0, 0, 0] and info["_frame"].all()
+    with pytest.raises(ValueError):
+        info["_frame"].flags.writeable = True
     for k in range(5):
         obs, rewards, terminated, truncated, info = v.step(np.array([2, 1, 0]))
     assert truncated.all() and not terminated.any() and info["frame"].tolist() == [5, 5, 5]
