@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "steppool.h"
 
+#include "waiting.h"
+
 #include <pthread.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 
 #if defined(__linux__)
@@ -18,13 +19,7 @@
 
 namespace pw::py {
 
-namespace {
-
-// Longer than a learner's Python takes between two steps of a batch, and than a run of a few
-// games takes; short enough that a pool nobody steps soon gives its cores back.
-constexpr auto spintime = std::chrono::microseconds(100);
-
-inline void relax() {
+void relax() {
 #if defined(__x86_64__) || defined(__i386__)
     _mm_pause();
 #elif defined(__aarch64__)
@@ -32,20 +27,6 @@ inline void relax() {
 #endif
 }
 
-// Spins until ready() or the spin time is over; returns ready()'s last answer.
-template <class F> bool spinuntil(F ready) {
-    using clock = std::chrono::steady_clock;
-    const auto until = clock::now() + spintime;
-    for (;;) {
-        for (int i = 0; i < 32; ++i) {
-            if (ready()) return true;
-            relax();
-        }
-        if (clock::now() >= until) return ready();
-    }
-}
-
-// Sleeps while word holds value (or until woken: the caller checks again).
 void sleepwhile(std::atomic<uint32_t>& word, uint32_t value) {
 #if defined(__linux__)
     static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
@@ -65,9 +46,10 @@ void wakeall(std::atomic<uint32_t>& word) {
 #endif
 }
 
-// How many times this process is a forked child of the one that loaded the module: a pool
-// made before the last fork has no threads here.
+namespace {
 std::atomic<unsigned> forksseen{0};
+std::vector<std::thread>* orphans = nullptr;
+} // namespace
 
 unsigned forkcount() {
     static const bool watching =
@@ -77,12 +59,11 @@ unsigned forkcount() {
     return forksseen.load(std::memory_order_relaxed);
 }
 
-// The parent's threads as a forked child holds them: ids of threads that do not exist here,
-// which must be neither joined nor detached (their memory may be another thread's by now),
-// nor destroyed while joinable. Kept reachable for as long as the process lives.
-std::vector<std::thread>* orphans = nullptr;
-
-} // namespace
+void forgetthreads(std::vector<std::thread>& threads) {
+    if (!orphans) orphans = new std::vector<std::thread>;
+    for (auto& t : threads) orphans->push_back(std::move(t));
+    threads.clear();
+}
 
 steppool::steppool(int threads)
     : nthreads(std::max(1, threads)), slices(std::make_unique<slice[]>(size_t(nthreads))) {
@@ -122,9 +103,7 @@ void steppool::startworkers() {
 }
 
 void steppool::forgetworkers() {
-    if (!orphans) orphans = new std::vector<std::thread>;
-    for (auto& t : workers) orphans->push_back(std::move(t));
-    workers.clear();
+    forgetthreads(workers);
     // What the parent's threads were doing at the fork is nobody's business here.
     for (int i = 0; i < nthreads; ++i) slices[size_t(i)].left.store(0, std::memory_order_relaxed);
     sleepers.store(0, std::memory_order_relaxed);

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "arguments.h"
+#include "asyncpool.h"
 #include "classes.h"
 #include "shared.h"
 #include "session.h"
@@ -42,6 +43,17 @@ struct vectorcore {
     std::vector<std::string> failures; // a trace that could not be put in place at a reset
     std::atomic<bool> failed{false};   // one of them is not empty
     std::unique_ptr<steppool> pool;
+    // The asynchronous form, when a batch size below n is asked for: its threads, each game's
+    // state in it, and what its last step gave, kept apart from its neighbours' by a cache line.
+    std::unique_ptr<asyncpool> async;
+    struct alignas(64) outcome {
+        stepresult result;
+    };
+    std::vector<outcome> outcomes;
+    std::vector<uint8_t> inflight; // sent and not yet received
+    std::vector<uint8_t> fresh;    // started by async_reset: its first picture is its outcome
+    std::vector<uint8_t> lost;     // in flight at a fork: its state is the parent's, half done
+    std::vector<int32_t> lastbatch; // the games of the last recv()
     bool closed = false;
     bool stepping = false; // the threads are stepping the games, without the GIL
 };
@@ -67,6 +79,55 @@ int tothreads(pyb::handle numthreads, pyb::handle threads, size_t games) {
     return static_cast<int>(std::min<long long>(
         towhole(given, 1, 1024, "num_threads is a whole number from 1 to 1024 (or None)"),
         static_cast<long long>(games)));
+}
+
+// One game's step, on whichever thread: Gymnasium's next-step autoreset starts a new game in
+// the step after the end, which shows its first screen and does not use the action.
+stepresult stepgame(vectorcore& c, size_t i) {
+    session& g = c.games[i];
+    if (!g.ended()) return g.step(c.acts[i]);
+    if (!g.finish(c.failures[i])) c.failed.store(true);
+    g.reset(c.seeds[i].next());
+    return stepresult{};
+}
+
+// Where a batch of the asynchronous form keeps what it hands back: its block holds the arrays
+// of recv(), one after the other, and becomes their memory.
+struct blocklayout {
+    size_t n, picture; // games in a batch, bytes of a picture
+    size_t frame() const { return 8 * n; }
+    size_t score() const { return 16 * n; }
+    size_t bricks() const { return 24 * n; }
+    size_t envid() const { return 32 * n; }
+    size_t terminated() const { return 36 * n; }
+    size_t truncated() const { return 37 * n; }
+    size_t second() const { return 38 * n; }
+    size_t laser() const { return 39 * n; }
+    size_t pictures() const { return (40 * n + 63) / 64 * 64; }
+    size_t bytes() const { return pictures() + n * picture; }
+};
+
+// Game i's outcome into its place in a batch's block, on the thread that stepped it.
+void placeoutcome(vectorcore& c, const blocklayout& at, uint32_t i, uint8_t* block, size_t k) {
+    const session& g = c.games[i];
+    const stepresult& r = c.outcomes[i].result;
+    const auto put = [&](size_t offset, auto value) {
+        std::memcpy(block + offset + k * sizeof value, &value, sizeof value);
+    };
+    put(0, static_cast<double>(r.reward));
+    put(at.frame(), static_cast<int64_t>(g.frame()));
+    put(at.score(), static_cast<int64_t>(g.score()));
+    put(at.bricks(), static_cast<int64_t>(g.state().nblocks));
+    put(at.envid(), static_cast<int32_t>(i));
+    put(at.terminated(), r.terminated);
+    put(at.truncated(), r.truncated);
+    put(at.second(), g.state().dopple == 1);
+    put(at.laser(), g.state().ms == 1);
+    uint8_t* picture = block + at.pictures() + k * at.picture;
+    if (c.kind == picture::indices)
+        std::memcpy(picture, g.shown(), at.picture);
+    else
+        g.makepicture(c.kind, picture);
 }
 
 // What a step gives back besides the pictures, as the arrays handed to Python, which the
@@ -128,8 +189,8 @@ class vectorgame {
   public:
     vectorgame(pyb::handle n, pyb::handle seeds, pyb::handle numthreads, pyb::handle frameskip,
                pyb::handle maxframes, const std::string& obs, pyb::handle threads, bool copy,
-               pyb::handle sticky, pyb::handle noopmax, pyb::handle maxsteps,
-               pyb::handle walls) {
+               pyb::handle sticky, pyb::handle noopmax, pyb::handle maxsteps, pyb::handle walls,
+               pyb::handle batchsize) {
         const auto count = static_cast<size_t>(
             towhole(n, 1, 65536, "n is the number of games, a whole number from 1 to 65536"));
         const settings how =
@@ -139,7 +200,15 @@ class vectorgame {
         std::vector<struct seed> first = toseeds(seeds, count);
         core = std::make_shared<vectorcore>(count, how, kind, copy);
         startall(first, seeds.is_none());
-        core->pool = std::make_unique<steppool>(t);
+        const size_t batch = batchsize.is_none()
+                                 ? count
+                                 : static_cast<size_t>(towhole(
+                                       batchsize, 1, static_cast<long long>(count),
+                                       "batch_size is a whole number from 1 to n (or None)"));
+        if (batch < count)
+            startasync(t, batch);
+        else
+            core->pool = std::make_unique<steppool>(t);
         makeviews();
     }
 
@@ -147,17 +216,168 @@ class vectorgame {
         // The seeds are read first: reading them may run Python code, which may close the games.
         const std::vector<struct seed> s = toseeds(seed, core->games.size());
         checkopen();
+        drainall();
+        syncready = syncsent = false;
         finishall();
         startall(s, seed.is_none());
         return pyb::make_tuple(handout(), info());
     }
 
-    pyb::tuple step(pyb::handle actions) {
+    pyb::tuple step(pyb::handle actions, pyb::handle envid) {
+        if (core->async) {
+            send(actions, envid);
+            return recv();
+        }
+        if (!envid.is_none()) sameasall(toids(envid));
         // The actions are read first: reading them may run Python code (an __array__), which
         // may close the games or step them.
         checkopen();
-        readactions(actions);
+        readactions(actions, core->games.size());
         checkopen();
+        return stepnow();
+    }
+
+    // ---- EnvPool's asynchronous form. Without a batch size below n these work on the
+    // synchronous form: a send of every game, and a recv that steps them all.
+
+    void asyncreset() {
+        checkopen();
+        drainall();
+        finishall();
+        startall({}, true);
+        vectorcore& c = *core;
+        if (!c.async) {
+            syncready = true;
+            syncsent = false;
+            return;
+        }
+        std::vector<uint32_t> all(c.games.size());
+        for (uint32_t i = 0; i < all.size(); ++i) {
+            all[i] = i;
+            c.fresh[i] = c.inflight[i] = 1;
+        }
+        c.async->send(all.data(), all.size());
+    }
+
+    void send(pyb::handle actions, pyb::handle envid) {
+        vectorcore& c = *core;
+        std::vector<uint32_t> ids;
+        if (!envid.is_none())
+            ids = toids(envid);
+        else if (c.async)
+            ids.assign(c.lastbatch.begin(), c.lastbatch.end());
+        else
+            for (uint32_t i = 0; i < c.games.size(); ++i) ids.push_back(i);
+        if (c.async && ids.empty())
+            throw std::runtime_error("send() needs env_id: no batch has been received yet");
+        // The actions are read before the games are looked at (reading may run Python code).
+        std::vector<action> given = actionsfor(actions, ids.size());
+        checkopen();
+        recoverfork();
+        if (!c.async) {
+            sameasall(ids);
+            for (size_t k = 0; k < ids.size(); ++k) c.acts[ids[k]] = given[k];
+            syncsent = true;
+            syncready = false;
+            return;
+        }
+        std::vector<uint8_t> seen(c.games.size(), 0);
+        for (const uint32_t i : ids) {
+            if (c.inflight[i])
+                throw pyb::value_error("game " + std::to_string(i) +
+                                       " is in flight: recv() it before sending it again");
+            if (seen[i]++) throw pyb::value_error("env_id names game " + std::to_string(i) + " twice");
+        }
+        for (size_t k = 0; k < ids.size(); ++k) {
+            const uint32_t i = ids[k];
+            if (c.lost[i]) { // in flight at a fork: started anew, its first picture its outcome
+                c.lost[i] = 0;
+                c.games[i].reset(c.seeds[i].next());
+                c.fresh[i] = 1;
+            }
+            c.acts[i] = given[k];
+            c.inflight[i] = 1;
+        }
+        c.async->send(ids.data(), ids.size());
+    }
+
+    pyb::tuple recv() {
+        checkopen();
+        vectorcore& c = *core;
+        const auto n = static_cast<pyb::ssize_t>(c.games.size());
+        if (!c.async) {
+            if (!syncready && !syncsent)
+                throw std::runtime_error("recv() needs a send() or an async_reset() first");
+            pyb::tuple out;
+            if (syncsent) {
+                syncsent = false;
+                out = stepnow();
+            } else {
+                syncready = false;
+                pyb::array_t<double> rewards(n);
+                pyb::array_t<bool> terminated(n), truncated(n);
+                std::fill(rewards.mutable_data(), rewards.mutable_data() + n, 0.0);
+                std::fill(terminated.mutable_data(), terminated.mutable_data() + n, false);
+                std::fill(truncated.mutable_data(), truncated.mutable_data() + n, false);
+                out = pyb::make_tuple(handout(), rewards, terminated, truncated, info());
+            }
+            pyb::array_t<int32_t> ids(n);
+            for (pyb::ssize_t i = 0; i < n; ++i) ids.mutable_data()[i] = static_cast<int32_t>(i);
+            pyb::dict d = out[4].cast<pyb::dict>();
+            d["env_id"] = ids;
+            d["_env_id"] = every;
+            return out;
+        }
+        recoverfork();
+        const size_t batch = c.async->batch();
+        if (c.async->pending() < batch)
+            throw std::runtime_error(
+                "recv() waits for a batch of " + std::to_string(batch) + " games, and only " +
+                std::to_string(c.async->pending()) + " are in flight: send() more first");
+        std::unique_ptr<uint8_t[]> block;
+        {
+            c.stepping = true; // another Python thread must not touch the games meanwhile
+            struct done {
+                bool& flag;
+                ~done() { flag = false; }
+            } unmark{c.stepping};
+            pyb::gil_scoped_release free;
+            block = c.async->recv();
+        }
+        const blocklayout at{batch, picturebytes(c.kind)};
+        uint8_t* raw = block.release();
+        pyb::capsule owner(raw, [](void* p) { delete[] static_cast<uint8_t*>(p); });
+        const auto b = static_cast<pyb::ssize_t>(batch);
+        const auto array = [&](auto type, size_t offset) {
+            using T = decltype(type);
+            return pyb::array_t<T>({b}, reinterpret_cast<T*>(raw + offset), owner);
+        };
+        pyb::array_t<int32_t> ids = array(int32_t{}, at.envid());
+        c.lastbatch.assign(ids.data(), ids.data() + b);
+        for (const int32_t i : c.lastbatch) c.inflight[size_t(i)] = c.fresh[size_t(i)] = 0;
+        raisefailures(&c.lastbatch);
+        std::vector<pyb::ssize_t> shape = pictureshape(c.kind);
+        shape.insert(shape.begin(), b);
+        pyb::array_t<uint8_t> pictures(shape, raw + at.pictures(), owner);
+        if (!batchmask) batchmask = readonlyarray(std::vector<uint8_t>(batch, 1), {b},
+                                                  pyb::dtype::of<bool>());
+        pyb::dict d;
+        d["frame"] = array(int64_t{}, at.frame());
+        d["score"] = array(int64_t{}, at.score());
+        d["bricks"] = array(int64_t{}, at.bricks());
+        d["second_ball"] = array(bool{}, at.second());
+        d["laser"] = array(bool{}, at.laser());
+        d["env_id"] = ids;
+        for (const char* key : {"frame", "score", "bricks", "second_ball", "laser", "env_id"})
+            d[(std::string("_") + key).c_str()] = batchmask;
+        return pyb::make_tuple(pictures, array(double{}, 0), array(bool{}, at.terminated()),
+                               array(bool{}, at.truncated()), d);
+    }
+
+    size_t batchsize() const { return core->async ? core->async->batch() : core->games.size(); }
+
+  private:
+    pyb::tuple stepnow() {
         vectorcore& c = *core;
         // The GIL is let go while the games step: another Python thread must not step them, or
         // touch them, meanwhile.
@@ -183,39 +403,25 @@ class vectorgame {
             pyb::gil_scoped_release free;
             c.pool->run(c.games.size(), [&c, out, &figures](size_t first, size_t last) {
                 for (size_t i = first; i < last; ++i) {
-                    session& g = c.games[i];
-                    stepresult result;
-                    if (g.ended()) {
-                        // Gymnasium's next-step autoreset: the step after the end starts a new
-                        // game and shows its first screen; the action is not used.
-                        if (!g.finish(c.failures[i])) c.failed.store(true);
-                        g.reset(c.seeds[i].next());
-                    } else {
-                        result = g.step(c.acts[i]);
-                    }
-                    figures.fill(i, g, result);
+                    figures.fill(i, c.games[i], stepgame(c, i));
                     if (out) picturefor(c, i, out);
                 }
             });
         }
         c.stale = c.kind != picture::indices && c.copy;
-        if (c.failed.exchange(false))
-            for (std::string& f : c.failures)
-                if (!f.empty()) {
-                    const std::string message = std::move(f);
-                    for (std::string& other : c.failures) other.clear();
-                    PyErr_SetString(PyExc_OSError, message.c_str());
-                    throw pyb::error_already_set();
-                }
+        raisefailures();
         return pyb::make_tuple(c.copy ? batch : view, figures.rewards, figures.terminated,
                                figures.truncated, figures.info(every));
     }
 
+  public:
     size_t numenvs() const { return core->games.size(); }
-    int threads() const { return core->pool ? core->pool->threads() : 0; }
+    int threads() const {
+        return core->pool ? core->pool->threads() : core->async ? core->async->threads() : 0;
+    }
     // The view of the last step's pictures: the screens themselves, or the pictures made.
     pyb::object observations() {
-        notstepping();
+        noneinflight();
         if (core->stale) {
             makepictures(core->made.data());
             core->stale = false;
@@ -252,6 +458,7 @@ class vectorgame {
         return g.typekeys(reinterpret_cast<const uint8_t*>(k.data()), k.size());
     }
     std::vector<uint16_t> seeds() const {
+        noneinflight();
         std::vector<uint16_t> s;
         for (const session& g : core->games) s.push_back(g.seed());
         return s;
@@ -261,8 +468,10 @@ class vectorgame {
     void close() {
         notstepping();
         if (core->closed) return;
+        drainall();
         finishall();
         core->pool.reset();
+        core->async.reset();
         core->closed = true;
     }
     std::string obsname() const { return picturename(core->kind); }
@@ -296,6 +505,9 @@ class vectorgame {
         const std::string what = "a game's index is from 0 to " + std::to_string(n - 1);
         const auto i = static_cast<size_t>(towhole(index, 0, n - 1, what.c_str()));
         notstepping();
+        if (core->async && core->inflight[i])
+            throw std::runtime_error("game " + std::to_string(i) +
+                                     " is in flight: recv() it first");
         return core->games[i];
     }
 
@@ -325,23 +537,24 @@ class vectorgame {
     }
 
     void finishall() {
-        for (session& g : core->games) {
+        for (size_t i = 0; i < core->games.size(); ++i) {
+            if (!core->lost.empty() && core->lost[i]) continue; // half stepped by a parent
             std::string error;
-            if (!g.finish(error)) {
+            if (!core->games[i].finish(error)) {
                 PyErr_SetString(PyExc_OSError, error.c_str());
                 throw pyb::error_already_set();
             }
         }
     }
 
-    void readactions(pyb::handle actions) {
-        vectorcore& c = *core;
-        const size_t n = c.games.size();
+    // n actions into out: any whole-number array of shape (n,).
+    static void readactions(pyb::handle actions, size_t n, action* out) {
         // The common case, an int64 array of the right shape, read as it is.
         using int64s = pyb::array_t<int64_t, pyb::array::c_style>;
         if (pyb::isinstance<int64s>(actions)) {
             const auto a = pyb::reinterpret_borrow<int64s>(actions);
-            if (a.ndim() == 1 && static_cast<size_t>(a.shape(0)) == n) return takeactions(a.data());
+            if (a.ndim() == 1 && static_cast<size_t>(a.shape(0)) == n)
+                return takeactions(a.data(), n, out);
         }
         pyb::array a = pyb::array::ensure(actions);
         if (!a) {
@@ -359,21 +572,127 @@ class vectorgame {
         if (kindof == 'u') { // read as unsigned: 2**64 - 1 is not -1
             const auto asu64 =
                 pyb::array_t<uint64_t, pyb::array::c_style | pyb::array::forcecast>::ensure(a);
-            return takeactions(asu64.data());
+            return takeactions(asu64.data(), n, out);
         }
         const auto as64 =
             pyb::array_t<int64_t, pyb::array::c_style | pyb::array::forcecast>::ensure(a);
-        takeactions(as64.data());
+        takeactions(as64.data(), n, out);
+    }
+    void readactions(pyb::handle actions, size_t n) { readactions(actions, n, core->acts.data()); }
+    static std::vector<action> actionsfor(pyb::handle actions, size_t n) {
+        std::vector<action> out(n);
+        readactions(actions, n, out.data());
+        return out;
     }
 
-    template <class T> void takeactions(const T* v) {
-        vectorcore& c = *core;
-        for (size_t i = 0; i < c.games.size(); ++i) {
+    template <class T> static void takeactions(const T* v, size_t n, action* out) {
+        for (size_t i = 0; i < n; ++i) {
             if (v[i] < 0 || v[i] >= static_cast<T>(actioncount))
                 throw pyb::value_error("actions are from 0 to 5: game " + std::to_string(i) +
                                        " was given " + std::to_string(v[i]));
-            c.acts[i] = static_cast<action>(v[i]);
+            out[i] = static_cast<action>(v[i]);
         }
+    }
+
+    // Game ids, as send's env_id: a whole number or a sequence of them, each from 0 to n - 1.
+    std::vector<uint32_t> toids(pyb::handle envid) const {
+        const auto n = static_cast<long long>(core->games.size());
+        const std::string what = "env_id holds game indices from 0 to " + std::to_string(n - 1);
+        std::vector<uint32_t> ids;
+        if (PyLong_Check(envid.ptr()) || (PyIndex_Check(envid.ptr()) && !PySequence_Check(envid.ptr()))) {
+            ids.push_back(static_cast<uint32_t>(towhole(envid, 0, n - 1, what.c_str())));
+            return ids;
+        }
+        const pyb::array a = pyb::array::ensure(envid);
+        if (!a || a.ndim() != 1) {
+            PyErr_Clear();
+            throw pyb::value_error(what + ", in an array of one dimension");
+        }
+        const pyb::sequence list = a.attr("tolist")();
+        for (const pyb::handle i : list)
+            ids.push_back(static_cast<uint32_t>(towhole(i, 0, n - 1, what.c_str())));
+        return ids;
+    }
+
+    // The synchronous form steps every game at once: env_id, if given, names each once.
+    void sameasall(const std::vector<uint32_t>& ids) const {
+        std::vector<uint8_t> seen(core->games.size(), 0);
+        for (const uint32_t i : ids) seen[i] = 1;
+        if (ids.size() != seen.size() ||
+            std::find(seen.begin(), seen.end(), 0) != seen.end())
+            throw pyb::value_error("without a batch_size below n, every game is stepped at once: "
+                                   "env_id names each game once, or is None");
+    }
+
+    // The first trace that could not be put in place at an autoreset, of these games (or of
+    // all), as OSError.
+    void raisefailures(const std::vector<int32_t>* ids = nullptr) {
+        vectorcore& c = *core;
+        if (!c.failed.load()) return;
+        std::string message;
+        const auto take = [&](size_t i) {
+            if (message.empty()) message = std::move(c.failures[i]);
+            c.failures[i].clear();
+        };
+        if (ids)
+            for (const int32_t i : *ids) take(size_t(i));
+        else
+            for (size_t i = 0; i < c.failures.size(); ++i) take(i);
+        if (message.empty()) return;
+        if (!ids) c.failed.store(false);
+        PyErr_SetString(PyExc_OSError, message.c_str());
+        throw pyb::error_already_set();
+    }
+
+    void startasync(int threads, size_t batch) {
+        vectorcore& c = *core;
+        const size_t n = c.games.size();
+        c.outcomes.resize(n);
+        c.inflight.assign(n, 0);
+        c.fresh.assign(n, 0);
+        c.lost.assign(n, 0);
+        const blocklayout at{batch, picturebytes(c.kind)};
+        vectorcore* raw = &c;
+        c.async = std::make_unique<asyncpool>(
+            threads, n, batch, at.bytes(),
+            [raw](uint32_t i) {
+                raw->outcomes[i].result = raw->fresh[i] ? stepresult{} : stepgame(*raw, i);
+            },
+            [raw, at](uint32_t i, uint8_t* block, size_t k) {
+                placeoutcome(*raw, at, i, block, k);
+            });
+    }
+
+    // Waits for the games in flight and drops what they gave: no game is in flight after.
+    void drainall() {
+        vectorcore& c = *core;
+        if (!c.async) return;
+        recoverfork();
+        {
+            c.stepping = true;
+            struct done {
+                bool& flag;
+                ~done() { flag = false; }
+            } unmark{c.stepping};
+            pyb::gil_scoped_release free;
+            c.async->drain();
+        }
+        std::fill(c.inflight.begin(), c.inflight.end(), 0);
+        std::fill(c.fresh.begin(), c.fresh.end(), 0);
+        c.lastbatch.clear();
+    }
+
+    // In a forked child the games in flight at the fork were half stepped by the parent's
+    // threads: they are not finished, and start anew when next sent.
+    void recoverfork() {
+        vectorcore& c = *core;
+        if (!c.async || !c.async->afterfork()) return;
+        for (size_t i = 0; i < c.games.size(); ++i)
+            if (c.inflight[i]) {
+                c.inflight[i] = c.fresh[i] = 0;
+                c.lost[i] = 1;
+            }
+        c.lastbatch.clear();
     }
 
     // Game i's picture into its place in a batch: a copy of its screen, or the picture made.
@@ -438,6 +757,13 @@ class vectorgame {
         if (core->stepping) throw std::runtime_error("another thread is stepping these games");
     }
 
+    // What reads every game: not while the asynchronous form has some of them in flight.
+    void noneinflight() const {
+        notstepping();
+        if (core->async && core->async->pending() != 0)
+            throw std::runtime_error("games are in flight: recv() them first (or reset())");
+    }
+
     void checkopen() const {
         if (core->closed) throw std::runtime_error("the games are closed");
         notstepping();
@@ -446,6 +772,9 @@ class vectorgame {
     std::shared_ptr<vectorcore> core;
     pyb::object view;
     pyb::object every; // the info's masks: every game has every key
+    pyb::object batchmask; // the same for a batch of the asynchronous form
+    bool syncready = false; // the synchronous form's async_reset: recv() gives its pictures
+    bool syncsent = false;  // the synchronous form's send: recv() steps every game
     bool seeded = false;
 };
 
@@ -472,14 +801,25 @@ for it is not used and whose picture is its new game's first (Gymnasium's next-s
 autoreset); its seed is the next of the seeds following the game's last, and its draws go on.)")
         .def(pyb::init<pyb::handle, pyb::handle, pyb::handle, pyb::handle, pyb::handle,
                        const std::string&, pyb::handle, bool, pyb::handle, pyb::handle, pyb::handle,
-                       pyb::handle>(),
+                       pyb::handle, pyb::handle>(),
              pyb::arg("n"), pyb::arg("seeds") = pyb::none(), pyb::arg("num_threads") = pyb::none(),
              pyb::arg("frameskip") = 1, pyb::arg("max_frames") = 0, pyb::arg("obs") = "indices",
              pyb::kw_only(), pyb::arg("threads") = pyb::none(), pyb::arg("copy") = true, pyb::arg("repeat_action_probability") = 0.0,
-             pyb::arg("noop_max") = 0, pyb::arg("max_steps") = 0, pyb::arg("walls") = 0)
+             pyb::arg("noop_max") = 0, pyb::arg("max_steps") = 0, pyb::arg("walls") = 0,
+             pyb::arg("batch_size") = pyb::none())
         .def("reset", &vectorgame::reset, pyb::arg("seed") = pyb::none(),
              pyb::arg("options") = pyb::none(), "New games for all: (observations, info).")
-        .def("step", &vectorgame::step, pyb::arg("actions"),
+        .def("async_reset", &vectorgame::asyncreset,
+             "Starts new games for all, as reset() does, and sends them: the first recv() gives "
+             "the first batch of their first pictures.")
+        .def("send", &vectorgame::send, pyb::arg("actions"), pyb::arg("env_id") = pyb::none(),
+             "Sends actions to the games env_id (None: those of the last recv()), none of which "
+             "may be in flight; returns at once while the threads step them.")
+        .def("recv", &vectorgame::recv,
+             "Waits for the batch_size games that finish first: (observations, rewards, "
+             "terminated, truncated, info), info['env_id'] naming the games.")
+        .def_property_readonly("batch_size", &vectorgame::batchsize)
+        .def("step", &vectorgame::step, pyb::arg("actions"), pyb::arg("env_id") = pyb::none(),
              "Steps every game: (observations, rewards, terminated, truncated, info).")
         .def("keys", &vectorgame::keys, pyb::arg("index"), pyb::arg("codes"),
              "Types raw key codes into game index's keyboard.")
