@@ -23,21 +23,20 @@ def best(f, repeats=3):
 
 
 def game(copy=False, obs="indices", frameskip=1):
-    g = pixelwall.Game(4711, frameskip=frameskip, obs=obs)
+    """copy=False: the view of the game's memory (copy=False); True: the fresh array that
+    step() hands out by default."""
+    g = pixelwall.Game(4711, frameskip=frameskip, obs=obs, copy=copy)
     step = g.step
     n = STEPS if obs == "indices" else STEPS // 8
     t = time.perf_counter()
-    if copy:
-        for a in actions[:n]:
-            step(a)[0].copy()
-    else:
-        for a in actions[:n]:
-            step(a)
+    for a in actions[:n]:
+        step(a)
     return n / (time.perf_counter() - t)
 
 
-def vector(n, threads, obs="indices", frameskip=1, batches=None):
-    v = pixelwall.VectorGame(n, seeds=100, threads=threads, frameskip=frameskip, obs=obs)
+def vector(n, threads, obs="indices", frameskip=1, batches=None, copy=False):
+    v = pixelwall.VectorGame(n, seeds=100, threads=threads, frameskip=frameskip, obs=obs,
+                             copy=copy)
     batches = batches or max(2000, STEPS // n)
     acts = rng.choice(6, size=(256, n), p=[0.4, 0.2, 0.2, 0.1, 0.05, 0.05])
     step = v.step
@@ -55,8 +54,14 @@ def out(name, figure, unit):
 
 def main():
     g1 = best(game)
-    out("python Game, zero-copy observation", g1, "steps/s")
-    out("python Game, observation copied each step", best(lambda: game(copy=True)), "steps/s")
+    out("python Game, zero-copy observation (copy=False)", g1, "steps/s")
+    # What the fresh array costs at each kind of picture: steps a second with it and with the
+    # view, one game and VectorGame(8) on 8 threads.
+    for kind in pixelwall.OBSERVATIONS:
+        out(f"python Game, {kind}, fresh array (default)", best(lambda: game(copy=True, obs=kind)),
+            "steps/s")
+        out(f"python VectorGame(8), 8 threads, {kind}, fresh batch (default)",
+            best(lambda: vector(8, 8, obs=kind, copy=True, batches=STEPS // 40)), "steps/s")
     out("python Game, frameskip 4", best(lambda: game(frameskip=4)) * 4, "frames/s")
     rates = {}
     for threads in (1, 2, 4, 8):
@@ -66,10 +71,10 @@ def main():
     out("python VectorGame(64), 8 threads", best(lambda: vector(64, 8)), "steps/s")
     out("python VectorGame(64), 8 threads, frameskip 4", best(lambda: vector(64, 8, frameskip=4)) * 4,
         "frames/s")
-    for kind in ("indices_half", "rgb", "rgb_half"):
-        out(f"python VectorGame(8), 8 threads, {kind}",
+    for kind in ("indices_half", "rgb", "rgb_half", "gray_84"):
+        out(f"python VectorGame(8), 8 threads, {kind}, view",
             best(lambda: vector(8, 8, obs=kind, batches=STEPS // 40)), "steps/s")
-        out(f"python Game, {kind}", best(lambda: game(obs=kind)), "steps/s")
+        out(f"python Game, {kind}, view", best(lambda: game(obs=kind)), "steps/s")
     # Every action alike: the second ball is bought a sixth of the time, and it costs a point a
     # frame, so what the score says is less than what was won.
     g = pixelwall.Game(4711)

@@ -26,7 +26,9 @@ elseif(NOT DEFINED PIXELWALL_PYTHON OR PIXELWALL_PYTHON)
   if(NOT pybind11_FOUND)
     list(APPEND pixelwall_python_missing "pybind11 (python3-pybind11)")
   endif()
-  if(Python3_Interpreter_FOUND)
+  # A wheel's build (scikit-build-core) runs in an environment of its build requirements: NumPy
+  # comes with the wheel's dependencies, not into that.
+  if(Python3_Interpreter_FOUND AND NOT DEFINED SKBUILD)
     execute_process(COMMAND ${Python3_EXECUTABLE} -c "import numpy"
                     RESULT_VARIABLE pixelwall_numpy_status OUTPUT_QUIET ERROR_QUIET)
     if(NOT pixelwall_numpy_status EQUAL 0)

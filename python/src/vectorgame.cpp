@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -464,15 +465,19 @@ class vectorgame {
         return s;
     }
 
-    // A close while another thread steps the games would pull them from under it: refused.
+    // A close while another thread steps the games waits for that step to end: the games are
+    // not pulled from under it, and its traces are whole. Steps asked for meanwhile are refused.
     void close() {
-        notstepping();
         if (core->closed) return;
+        core->closed = true;
+        while (core->stepping) { // set and cleared with the GIL held, as read here
+            pyb::gil_scoped_release free;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
         drainall();
-        finishall();
         core->pool.reset();
         core->async.reset();
-        core->closed = true;
+        finishall();
     }
     std::string obsname() const { return picturename(core->kind); }
     const settings& rules() const { return core->games[0].rules(); }

@@ -50,7 +50,11 @@ def test_vector_game_refuses_bad_actions(actions):
 
 @pytest.mark.parametrize("settings", [
     {"frameskip": 0}, {"frameskip": -4}, {"frameskip": 1.5}, {"max_frames": -1},
-    {"max_frames": "10"}, {"obs": "grey"}, {"obs": "RGB"},
+    {"max_frames": "10"}, {"max_frames": 1 << 64}, {"obs": "grey"}, {"obs": "RGB"},
+    {"repeat_action_probability": -0.1}, {"repeat_action_probability": 1.5},
+    {"repeat_action_probability": float("nan")}, {"repeat_action_probability": "0.2"},
+    {"repeat_action_probability": True}, {"noop_max": -1}, {"noop_max": 0.5},
+    {"max_steps": -1}, {"walls": -2}, {"noop_max": 5, "frameskip": 2, "max_frames": 10},
 ])
 def test_bad_settings_are_refused(settings):
     with pytest.raises(ValueError):
@@ -112,3 +116,33 @@ def test_a_closed_game_says_so():
     v.close()
     with pytest.raises(RuntimeError, match="closed"):
         v.step([0, 0])
+
+
+def test_whole_numbers_of_numpy_are_taken_and_nothing_is_clipped():
+    v = pixelwall.VectorGame(np.int64(2), seeds=np.uint64(7), threads=np.int32(2))
+    assert v.num_envs == 2 and v.threads == 2 and v.seeds == [7, 8]
+    assert pixelwall.Game(np.uint64(7), frameskip=np.int8(2)).seed == 7
+    assert pixelwall.Game(1, max_frames=(1 << 64) - 1).max_frames == (1 << 64) - 1
+    with pytest.raises(ValueError, match="2\\*\\*64 - 1, not 18446744073709551616"):
+        pixelwall.Game(1, max_frames=1 << 64)
+
+
+@pytest.mark.parametrize("actions,shown", [
+    (np.array([0, (1 << 64) - 1], np.uint64), "18446744073709551615"),
+    (np.array([0, 300], np.uint16), "300"), (np.array([-7, 0], np.int8), "-7"),
+])
+def test_a_bad_action_is_named_as_it_was_given(actions, shown):
+    with pytest.raises(ValueError, match=f"game . was given {shown}$"):
+        pixelwall.VectorGame(2, seeds=1).step(actions)
+
+
+def test_a_path_with_a_nul_is_refused_whole(tmp_path):
+    g = pixelwall.Game(1)
+    g.step(0)
+    path = str(tmp_path / "a\0b.png")
+    for write in (g.screenshot, g.record, g.trace):
+        with pytest.raises(ValueError) as caught:
+            write(path)
+        assert "b.png" in str(caught.value)  # the message is not cut at the NUL
+    g.screenshot(tmp_path / "pathlike.png")  # an os.PathLike is a path
+    assert os.listdir(tmp_path) == ["pathlike.png"]

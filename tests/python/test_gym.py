@@ -4,7 +4,6 @@ makes): make and make_vec with every keyword, check_env, the wrappers, and the v
 point against SyncVectorEnv and AsyncVectorEnv (fork and spawn) step for step. Without
 Gymnasium (Debian's python3 alone) these are skipped, and only the first test runs: nothing is
 registered."""
-import os
 import subprocess
 import sys
 
@@ -225,7 +224,6 @@ def test_a_replay_buffer_keeps_what_it_was_given():
         np.testing.assert_array_equal(kept, again.step(pixelwall.LEFT)[0])
 
 
-@pytest.mark.skipif(not os.environ.get("PIXELWALL_DOC_EXAMPLE", "1"), reason="asked not to")
 def test_the_documented_training_example_learns():
     import pathlib
     import re
@@ -233,8 +231,10 @@ def test_the_documented_training_example_learns():
     blocks = re.findall(r"```python\n(.*?)```", doc.read_text(), re.S)
     code = next(b for b in blocks if "gymnasium.make_vec" in b)
     done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
-                          timeout=300, env=dict(os.environ, PIXELWALL_EXAMPLE_QUICK="1"))
+                          timeout=300)
     assert done.returncode == 0, done.stderr
     last = done.stdout.strip().splitlines()[-1]
-    random_score, learned = (float(x) for x in last.split()[-2:])
+    words = last.split()
+    assert words[0] == "random" and words[2] == "learned", last
+    random_score, learned = float(words[1]), float(words[3])
     assert learned > random_score

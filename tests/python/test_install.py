@@ -37,3 +37,20 @@ def test_cmake_install_into_a_temporary_root(prefix, tmp_path):
     assert done.returncode == 0, done.stderr
     reward, where = done.stdout.split()
     assert reward == "0.0" and pathlib.Path(where).is_relative_to(root)
+
+
+@pytest.mark.skipif(not BUILD, reason="needs the build folder (PIXELWALL_BUILD)")
+def test_cmake_install_with_a_venv_as_its_prefix_is_imported_by_that_venv(tmp_path):
+    # The prefix given at install time, not the one configured, says where the package goes.
+    venv = tmp_path / "venv"
+    subprocess.run([sys.executable, "-m", "venv", "--without-pip", "--system-site-packages",
+                    str(venv)], check=True, timeout=120)
+    done = subprocess.run(["cmake", "--install", BUILD, "--prefix", str(venv), "--component",
+                           "python"], capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    clean = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
+    done = subprocess.run([str(venv / "bin/python"), "-c", CHECK], capture_output=True, text=True,
+                          env=clean, cwd=tmp_path, timeout=60)
+    assert done.returncode == 0, done.stderr
+    reward, where = done.stdout.split()
+    assert pathlib.Path(where).is_relative_to(venv / "lib") and "site-packages" in where

@@ -275,3 +275,54 @@ def test_a_vector_game_closed_or_dropped_at_once_ends_at_once():
     )
     done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60)
     assert done.returncode == 0, done.stderr
+
+
+def test_sticky_actions_and_no_op_starts_repeat_by_seed_and_replay_natively(native, tmp_path):
+    actions = random_actions(6, 400)
+
+    def episode(seed, **randomness):
+        # Made with its seed: the no-op start is played by then, and the trace begins with its
+        # last frame, which ends at the first step.
+        g = pixelwall.Game(seed, frameskip=4, **randomness)
+        g.trace(str(tmp_path / "t"))
+        obs = [g.step(int(a))[0] for a in actions]
+        g.record(str(tmp_path / "d"))
+        g.close()
+        return g, obs, (tmp_path / "t").read_bytes()
+
+    g, first, trace = episode(2**40 + 3, repeat_action_probability=0.4, noop_max=20)
+    noops = g.frame - 400 * 4
+    assert g.seed == 3 and 0 < noops <= 20 * 4 and trace.startswith(b'{"frame":%d,' % noops)
+    _, again, trace2 = episode(2**40 + 3, repeat_action_probability=0.4, noop_max=20)
+    assert trace2 == trace and all(np.array_equal(a, b) for a, b in zip(first, again))
+    # The demo holds the keys typed: the native replay plays the same game.
+    native_trace, shot = native.run(replay=tmp_path / "d")
+    assert native_trace.splitlines(keepends=True)[noops - 1:] == trace.splitlines(keepends=True)
+    # Another 64-bit seed of the same game draws otherwise; the exact game is different again.
+    assert episode(2**41 + 3, repeat_action_probability=0.4, noop_max=20)[2] != trace
+    exact = episode(3)[2]
+    assert exact != trace and exact == native.run(seed=3, frames=1600, keys=keyscript(actions, 4))[0]
+    # Every step sticky: the first step's NOOP is repeated for ever, as if no key were typed.
+    assert episode(3, repeat_action_probability=1.0)[2] == native.run(seed=3, frames=1600)[0]
+
+
+@pytest.mark.parametrize("frameskip", [1, 4])
+def test_walls_end_the_episode_at_the_frame_that_clears_them(frameskip, native):
+    from test_exact import wall_clears
+    actions = random_actions(1, 3000)
+    full, _ = native.run(seed=4711, frames=len(actions) * frameskip, keys=keyscript(actions, frameskip))
+    clears = wall_clears(full)
+    v = pixelwall.VectorGame(2, seeds=[4711, 4711], frameskip=frameskip, walls=2, threads=2)
+    g = pixelwall.Game(4711, frameskip=frameskip, walls=2)
+    for a in actions:
+        obs, _, terminated, truncated, info = g.step(int(a))
+        batch, _, vterm, _, vinfo = v.step([a, a])
+        assert vterm.tolist() == [terminated] * 2
+        if terminated:
+            break
+    assert terminated and not truncated and info["frame"] == clears[1]
+    _, shot = native.run(seed=4711, frames=clears[1], keys=keyscript(actions, frameskip))
+    np.testing.assert_array_equal(obs, shot)
+    np.testing.assert_array_equal(batch[0], shot)
+    with pytest.raises(RuntimeError):
+        g.step(0)
