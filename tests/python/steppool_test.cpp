@@ -10,10 +10,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <thread>
 #include <vector>
 
+#include "asyncpool.h"
 #include "steppool.h"
 
 using pw::py::steppool;
@@ -121,4 +123,43 @@ TEST(steppool, a_forked_child_uses_or_drops_the_pool_without_its_parents_threads
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
         checkbatch(*pool, 100); // the parent's threads serve on
     }
+}
+
+// The asynchronous pool: games sent in any order come back once each, in batches of the size
+// asked, with what their threads wrote; none is lost or doubled across many rounds, a drain
+// drops what was in flight, and a pool dropped with games in flight ends.
+TEST(asyncpool, every_game_sent_comes_back_once_in_whole_batches) {
+    for (const int threads : {1, 3, 8})
+        for (const size_t batch : {size_t{1}, size_t{3}, size_t{8}}) {
+            constexpr size_t games = 8;
+            std::vector<uint32_t> steps(games, 0); // each game's own count, by its thread
+            pw::py::asyncpool pool(
+                threads, games, batch, batch * 8, [&](uint32_t g) { ++steps[g]; },
+                [&](uint32_t g, uint8_t* block, size_t k) {
+                    const uint64_t v = (uint64_t{g} << 32) | steps[g];
+                    std::memcpy(block + 8 * k, &v, 8);
+                });
+            std::vector<uint32_t> all(games);
+            for (uint32_t g = 0; g < games; ++g) all[g] = g;
+            pool.send(all.data(), games);
+            std::vector<uint32_t> seen(games, 0);
+            for (int round = 0; round < 300; ++round) {
+                ASSERT_GE(pool.pending(), batch);
+                const std::unique_ptr<uint8_t[]> block = pool.recv();
+                std::vector<uint32_t> back;
+                for (size_t k = 0; k < batch; ++k) {
+                    uint64_t v = 0;
+                    std::memcpy(&v, block.get() + 8 * k, 8);
+                    const auto g = static_cast<uint32_t>(v >> 32);
+                    ASSERT_LT(g, games);
+                    EXPECT_EQ(static_cast<uint32_t>(v), ++seen[g]) << "game " << g;
+                    back.push_back(g);
+                }
+                if (round % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                pool.send(back.data(), back.size());
+            }
+            pool.drain();
+            EXPECT_EQ(pool.pending(), 0u);
+            pool.send(all.data(), games); // in flight as the pool is dropped
+        }
 }
