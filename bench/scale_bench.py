@@ -70,6 +70,44 @@ def pixelwall_vector(threads, n=GAMES):
     return rate
 
 
+def pixelwall_async(threads, n=GAMES):
+    batch = n // 2
+    v = pixelwall.VectorGame(n, seeds=100, num_threads=threads, frameskip=SKIP, obs=OBS,
+                             batch_size=batch)
+    v.async_reset()
+    acts = rng.integers(0, 6, (64, batch))
+    k = iter(range(1 << 62))
+
+    def step():
+        info = v.recv()[-1]
+        v.send(acts[next(k) & 63], info["env_id"])
+    rate = timed(step, batch)
+    v.close()
+    return rate
+
+
+def rss():
+    with open("/proc/self/statm") as f:
+        return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+
+
+def at_scale(n=1024, steps=300):
+    """What n games cost: memory a game after some play, and the time to make and reset them."""
+    before = rss()
+    start = time.perf_counter()
+    v = pixelwall.VectorGame(n, seeds=1, frameskip=SKIP, obs=OBS)
+    made = time.perf_counter() - start
+    start = time.perf_counter()
+    v.reset(seed=5)
+    reset = time.perf_counter() - start
+    acts = rng.integers(0, 6, (64, n))
+    for i in range(steps):
+        v.step(acts[i & 63])
+    used = rss() - before
+    v.close()
+    return made, reset, used
+
+
 def ale_game():
     import gymnasium
     env = gymnasium.make("ALE/Breakout-v5", frameskip=SKIP, repeat_action_probability=0,
@@ -182,8 +220,22 @@ def main():
         row(f"EnvPool sync ({GAMES} envs), {threads} threads", sync)
         asyn = envpool_async(threads)
         row(f"EnvPool async ({GAMES} envs, batches of {GAMES // 2}), {threads} threads", asyn)
-        print(line.format(f"  pixelwall / ALE vector / EnvPool sync / async", "",
-                          f"{pw / vec:.0f} / {pw / sync:.0f} / {pw / asyn:.0f} x", "", ""))
+        pwa = best(lambda: pixelwall_async(threads))
+        row(f"pixelwall async ({GAMES} games, batches of {GAMES // 2}), {threads} threads", pwa,
+            ">= sync " + ("(met)" if pwa >= pw else "(NOT MET)"))
+        print(line.format("  pixelwall / ALE vector / EnvPool sync", "",
+                          f"{pw / vec:.0f} / {pw / sync:.0f} x", "", ""))
+        print(line.format("  pixelwall async / EnvPool async", "", f"{pwa / asyn:.0f} x", "", ""))
+
+    made, reset, used = at_scale()
+    budget = 512 << 20
+    print(line.format("VectorGame(1024): memory after 300 steps", f"{used / 2**20:,.0f} MB",
+                      f"{used / 1024 / 1024:,.0f} KB a game", f"{load():.1f}",
+                      "<= 512 MB " + ("(met)" if used <= budget else "(NOT MET)")))
+    print(line.format("VectorGame(1024): made / reset", f"{made * 1000:,.0f} ms",
+                      f"{reset * 1000:,.0f} ms", f"{load():.1f}",
+                      "<= 1000 / 250 ms " + ("(met)" if made <= 1 and reset <= 0.25
+                                             else "(NOT MET)")))
 
 
 if __name__ == "__main__":
