@@ -95,8 +95,8 @@ size_t asyncpool::claim(uint32_t* ids, size_t most) {
 }
 
 void asyncpool::finish(uint32_t game) {
-    const uint64_t at = finishing.fetch_add(1, std::memory_order_acq_rel) -
-                        base.load(std::memory_order_relaxed);
+    const uint64_t at =
+        finishing.fetch_add(1, std::memory_order_acq_rel) - base.load(std::memory_order_relaxed);
     const size_t ring = size_t(at / size % rings);
     place(game, blocks[ring].load(std::memory_order_acquire), size_t(at % size));
     const uint32_t now = filled[ring].fetch_add(1, std::memory_order_seq_cst) + 1;

@@ -38,7 +38,9 @@ class sessionarray {
   private:
     static constexpr size_t hugepage = size_t{2} << 20;
     static constexpr std::align_val_t align{hugepage};
-    static size_t bytes(size_t n) { return (n * sizeof(session) + hugepage - 1) / hugepage * hugepage; }
+    static size_t bytes(size_t n) {
+        return (n * sizeof(session) + hugepage - 1) / hugepage * hugepage;
+    }
     void destroy() {
         while (made > 0) mem[--made].~session();
         ::operator delete(mem, align);

@@ -52,9 +52,9 @@ std::vector<std::thread>* orphans = nullptr;
 } // namespace
 
 unsigned forkcount() {
-    static const bool watching =
-        pthread_atfork(nullptr, nullptr,
-                       [] { forksseen.fetch_add(1, std::memory_order_relaxed); }) == 0;
+    static const bool watching = pthread_atfork(nullptr, nullptr, [] {
+                                     forksseen.fetch_add(1, std::memory_order_relaxed);
+                                 }) == 0;
     (void)watching;
     return forksseen.load(std::memory_order_relaxed);
 }

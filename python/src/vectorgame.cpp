@@ -17,9 +17,9 @@
 #include "arguments.h"
 #include "asyncpool.h"
 #include "classes.h"
-#include "shared.h"
 #include "session.h"
 #include "sessionarray.h"
+#include "shared.h"
 #include "steppool.h"
 
 namespace pw::py {
@@ -51,9 +51,9 @@ struct vectorcore {
         stepresult result;
     };
     std::vector<outcome> outcomes;
-    std::vector<uint8_t> inflight; // sent and not yet received
-    std::vector<uint8_t> fresh;    // started by async_reset: its first picture is its outcome
-    std::vector<uint8_t> lost;     // in flight at a fork: its state is the parent's, half done
+    std::vector<uint8_t> inflight;  // sent and not yet received
+    std::vector<uint8_t> fresh;     // started by async_reset: its first picture is its outcome
+    std::vector<uint8_t> lost;      // in flight at a fork: its state is the parent's, half done
     std::vector<int32_t> lastbatch; // the games of the last recv()
     bool closed = false;
     bool stepping = false; // the threads are stepping the games, without the GIL
@@ -194,8 +194,7 @@ class vectorgame {
                pyb::handle batchsize) {
         const auto count = static_cast<size_t>(
             towhole(n, 1, 65536, "n is the number of games, a whole number from 1 to 65536"));
-        const settings how =
-            tosettings({frameskip, maxframes, maxsteps, sticky, noopmax, walls});
+        const settings how = tosettings({frameskip, maxframes, maxsteps, sticky, noopmax, walls});
         const picture kind = topicture(obs);
         const int t = tothreads(numthreads, threads, count);
         std::vector<struct seed> first = toseeds(seeds, count);
@@ -287,7 +286,8 @@ class vectorgame {
             if (c.inflight[i])
                 throw pyb::value_error("game " + std::to_string(i) +
                                        " is in flight: recv() it before sending it again");
-            if (seen[i]++) throw pyb::value_error("env_id names game " + std::to_string(i) + " twice");
+            if (seen[i]++)
+                throw pyb::value_error("env_id names game " + std::to_string(i) + " twice");
         }
         for (size_t k = 0; k < ids.size(); ++k) {
             const uint32_t i = ids[k];
@@ -332,9 +332,9 @@ class vectorgame {
         recoverfork();
         const size_t batch = c.async->batch();
         if (c.async->pending() < batch)
-            throw std::runtime_error(
-                "recv() waits for a batch of " + std::to_string(batch) + " games, and only " +
-                std::to_string(c.async->pending()) + " are in flight: send() more first");
+            throw std::runtime_error("recv() waits for a batch of " + std::to_string(batch) +
+                                     " games, and only " + std::to_string(c.async->pending()) +
+                                     " are in flight: send() more first");
         std::unique_ptr<uint8_t[]> block;
         {
             c.stepping = true; // another Python thread must not touch the games meanwhile
@@ -360,8 +360,8 @@ class vectorgame {
         std::vector<pyb::ssize_t> shape = pictureshape(c.kind);
         shape.insert(shape.begin(), b);
         pyb::array_t<uint8_t> pictures(shape, raw + at.pictures(), owner);
-        if (!batchmask) batchmask = readonlyarray(std::vector<uint8_t>(batch, 1), {b},
-                                                  pyb::dtype::of<bool>());
+        if (!batchmask)
+            batchmask = readonlyarray(std::vector<uint8_t>(batch, 1), {b}, pyb::dtype::of<bool>());
         pyb::dict d;
         d["frame"] = array(int64_t{}, at.frame());
         d["score"] = array(int64_t{}, at.score());
@@ -604,7 +604,8 @@ class vectorgame {
         const auto n = static_cast<long long>(core->games.size());
         const std::string what = "env_id holds game indices from 0 to " + std::to_string(n - 1);
         std::vector<uint32_t> ids;
-        if (PyLong_Check(envid.ptr()) || (PyIndex_Check(envid.ptr()) && !PySequence_Check(envid.ptr()))) {
+        if (PyLong_Check(envid.ptr()) ||
+            (PyIndex_Check(envid.ptr()) && !PySequence_Check(envid.ptr()))) {
             ids.push_back(static_cast<uint32_t>(towhole(envid, 0, n - 1, what.c_str())));
             return ids;
         }
@@ -623,8 +624,7 @@ class vectorgame {
     void sameasall(const std::vector<uint32_t>& ids) const {
         std::vector<uint8_t> seen(core->games.size(), 0);
         for (const uint32_t i : ids) seen[i] = 1;
-        if (ids.size() != seen.size() ||
-            std::find(seen.begin(), seen.end(), 0) != seen.end())
+        if (ids.size() != seen.size() || std::find(seen.begin(), seen.end(), 0) != seen.end())
             throw pyb::value_error("without a batch_size below n, every game is stepped at once: "
                                    "env_id names each game once, or is None");
     }
@@ -776,8 +776,8 @@ class vectorgame {
 
     std::shared_ptr<vectorcore> core;
     pyb::object view;
-    pyb::object every; // the info's masks: every game has every key
-    pyb::object batchmask; // the same for a batch of the asynchronous form
+    pyb::object every;      // the info's masks: every game has every key
+    pyb::object batchmask;  // the same for a batch of the asynchronous form
     bool syncready = false; // the synchronous form's async_reset: recv() gives its pictures
     bool syncsent = false;  // the synchronous form's send: recv() steps every game
     bool seeded = false;
@@ -809,9 +809,9 @@ autoreset); its seed is the next of the seeds following the game's last, and its
                        pyb::handle, pyb::handle>(),
              pyb::arg("n"), pyb::arg("seeds") = pyb::none(), pyb::arg("num_threads") = pyb::none(),
              pyb::arg("frameskip") = 1, pyb::arg("max_frames") = 0, pyb::arg("obs") = "indices",
-             pyb::kw_only(), pyb::arg("threads") = pyb::none(), pyb::arg("copy") = true, pyb::arg("repeat_action_probability") = 0.0,
-             pyb::arg("noop_max") = 0, pyb::arg("max_steps") = 0, pyb::arg("walls") = 0,
-             pyb::arg("batch_size") = pyb::none())
+             pyb::kw_only(), pyb::arg("threads") = pyb::none(), pyb::arg("copy") = true,
+             pyb::arg("repeat_action_probability") = 0.0, pyb::arg("noop_max") = 0,
+             pyb::arg("max_steps") = 0, pyb::arg("walls") = 0, pyb::arg("batch_size") = pyb::none())
         .def("reset", &vectorgame::reset, pyb::arg("seed") = pyb::none(),
              pyb::arg("options") = pyb::none(), "New games for all: (observations, info).")
         .def("async_reset", &vectorgame::asyncreset,
@@ -854,7 +854,8 @@ autoreset); its seed is the next of the seeds following the game's last, and its
                                "next step, reset or close.")
         .def_property_readonly("seeds", &vectorgame::seeds, "The seed of each game in play.")
         .def_property_readonly("frameskip", [](const vectorgame& g) { return g.rules().frameskip; })
-        .def_property_readonly("max_frames", [](const vectorgame& g) { return g.rules().maxframes; })
+        .def_property_readonly("max_frames",
+                               [](const vectorgame& g) { return g.rules().maxframes; })
         .def_property_readonly("max_steps", [](const vectorgame& g) { return g.rules().maxsteps; })
         .def_property_readonly("repeat_action_probability",
                                [](const vectorgame& g) { return g.rules().sticky; })
