@@ -35,8 +35,8 @@ asyncpool::~asyncpool() {
 void asyncpool::startworkers() {
     forks = forkcount();
     const uint32_t first = sends.load(std::memory_order_relaxed);
-    workers.reserve(size_t(nthreads));
-    for (int i = 0; i < nthreads; ++i) workers.emplace_back([this, first] { workerloop(first); });
+    workers.reserve(size_t(nthreads - 1));
+    for (int i = 1; i < nthreads; ++i) workers.emplace_back([this, first] { workerloop(first); });
 }
 
 void asyncpool::stopworkers() {
@@ -139,6 +139,17 @@ void asyncpool::workerloop(uint32_t seen) {
 }
 
 void asyncpool::waitfor(std::atomic<uint32_t>& word, uint32_t value, uint32_t how) {
+    // The caller's thread is one of the pool's while it waits: it steps queued games too.
+    uint32_t ids[2];
+    while (word.load(std::memory_order_acquire) != value)
+        if (const size_t k = claim(ids, 2)) {
+            for (size_t j = 0; j < k; ++j) {
+                step(ids[j]);
+                finish(ids[j]);
+            }
+        } else {
+            break;
+        }
     if (spinuntil([&] { return word.load(std::memory_order_acquire) == value; })) return;
     callerasleep.store(how, std::memory_order_seq_cst);
     for (uint32_t now; (now = word.load(std::memory_order_seq_cst)) != value;)

@@ -12,7 +12,9 @@ namespace pw::py {
 
 // Threads that step games one at a time as their actions come, and hand back the first ones
 // to finish in batches of a fixed size: EnvPool's asynchronous form. The caller sends the games
-// it has actions for and goes on with its own work; the threads step them meanwhile.
+// it has actions for and goes on with its own work; the threads step them meanwhile, and the
+// caller's own thread steps queued games too while it waits for a batch (threads counts it, as
+// the step pool's does: 1 makes no thread, and the caller steps every game in recv).
 //
 // A game's outcome goes straight into the block of the batch it finishes in, at the place it
 // finishes at: the k-th game to finish is in batch k / size, at k % size. A block is handed to

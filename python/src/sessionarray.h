@@ -2,7 +2,6 @@
 #pragma once
 #include <cstddef>
 #include <new>
-#include <sys/mman.h>
 
 #include "session.h"
 
@@ -14,8 +13,7 @@ namespace pw::py {
 class sessionarray {
   public:
     sessionarray(size_t n, const settings& how)
-        : mem(static_cast<session*>(::operator new(bytes(n), align))) {
-        madvise(mem, bytes(n), MADV_HUGEPAGE);
+        : mem(static_cast<session*>(::operator new(n * sizeof(session), align))) {
         try {
             for (; made < n; ++made) new (mem + made) session(how);
         } catch (...) {
@@ -36,11 +34,7 @@ class sessionarray {
     const session* end() const { return mem + made; }
 
   private:
-    static constexpr size_t hugepage = size_t{2} << 20;
-    static constexpr std::align_val_t align{hugepage};
-    static size_t bytes(size_t n) {
-        return (n * sizeof(session) + hugepage - 1) / hugepage * hugepage;
-    }
+    static constexpr std::align_val_t align{alignof(session)};
     void destroy() {
         while (made > 0) mem[--made].~session();
         ::operator delete(mem, align);

@@ -199,7 +199,6 @@ class vectorgame {
         const int t = tothreads(numthreads, threads, count);
         std::vector<struct seed> first = toseeds(seeds, count);
         core = std::make_shared<vectorcore>(count, how, kind, copy);
-        startall(first, seeds.is_none());
         const size_t batch = batchsize.is_none()
                                  ? count
                                  : static_cast<size_t>(towhole(
@@ -209,6 +208,7 @@ class vectorgame {
             startasync(t, batch);
         else
             core->pool = std::make_unique<steppool>(t);
+        startall(first, seeds.is_none());
         makeviews();
     }
 
@@ -521,22 +521,38 @@ class vectorgame {
     void startall(const std::vector<struct seed>& s, bool drawn) {
         vectorcore& c = *core;
         const size_t n = c.games.size();
+        // The seeds are drawn here, in order; the games start on the threads.
+        struct start {
+            uint16_t game;
+            uint64_t key;
+            bool keyed; // the draws start from key, or go on
+        };
+        std::vector<start> plan(n);
         if (drawn) {
             std::random_device entropy;
             for (size_t i = 0; i < n; ++i) {
                 if (seeded) {
-                    c.games[i].reset(c.seeds[i].next());
+                    plan[i] = {c.seeds[i].next(), 0, false};
                     continue;
                 }
                 c.seeds[i].restartrandomly();
-                c.games[i].reset(c.seeds[i].next(), (uint64_t{entropy()} << 32) | entropy());
+                const uint16_t game = c.seeds[i].next();
+                plan[i] = {game, (uint64_t{entropy()} << 32) | entropy(), true};
             }
         } else {
             for (size_t i = 0; i < n; ++i) {
                 c.seeds[i].restart(s[i].key);
-                c.games[i].reset(s[i].game, s[i].key);
+                plan[i] = {s[i].game, s[i].key, true};
             }
         }
+        const auto startsome = [&c, &plan](size_t first, size_t last) {
+            for (size_t i = first; i < last; ++i)
+                if (plan[i].keyed)
+                    c.games[i].reset(plan[i].game, plan[i].key);
+                else
+                    c.games[i].reset(plan[i].game);
+        };
+        onthreads(startsome);
         seeded = true;
         c.stale = c.kind != picture::indices;
     }
@@ -709,8 +725,29 @@ class vectorgame {
             c.games[i].makepicture(c.kind, batch + i * size);
     }
 
+    // Every game's picture, on the threads where there are some (a grey picture of 1,024 games
+    // is some 60 ms of one thread).
     void makepictures(uint8_t* batch) {
-        for (size_t i = 0; i < core->games.size(); ++i) picturefor(*core, i, batch);
+        vectorcore& c = *core;
+        const auto some = [&c, batch](size_t first, size_t last) {
+            for (size_t i = first; i < last; ++i) picturefor(c, i, batch);
+        };
+        onthreads(some);
+    }
+
+    // Runs work over every game on the step pool without the GIL, the games marked as being
+    // stepped meanwhile (another Python thread may not touch them); on this thread alone
+    // where there is no pool.
+    void onthreads(const std::function<void(size_t, size_t)>& work) {
+        vectorcore& c = *core;
+        if (!c.pool) return work(0, c.games.size());
+        c.stepping = true;
+        struct done {
+            bool& flag;
+            ~done() { flag = false; }
+        } unmark{c.stepping};
+        pyb::gil_scoped_release free;
+        c.pool->run(c.games.size(), work);
     }
 
     // What reset() hands out: a fresh batch, or the view.
