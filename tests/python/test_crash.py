@@ -23,7 +23,7 @@ def test_close_from_another_thread_while_stepping_waits_and_tears_no_trace(tmp_p
         import threading, numpy as np, pixelwall
         refused = closed = 0
         for round in range(10):
-            v = pixelwall.VectorGame(64, seeds=round, threads=4, max_frames=200)
+            v = pixelwall.VectorGame(64, seeds=round, threads=4, frameskip=20, max_frames=2000)
             v.trace(0, "{tmp_path}/t%d" % round)
             go = threading.Event()
             def stepper():
@@ -50,7 +50,7 @@ def test_close_from_another_thread_while_stepping_waits_and_tears_no_trace(tmp_p
         # The frames in order, each once, from the first; a game that reached its limit begins
         # again from 1 after its autoreset.
         for a, b in zip(frames, frames[1:]):
-            assert b == a + 1 or (a == 200 and b == 1), (round, a, b)
+            assert b == a + 1 or (a == 2000 and b == 1), (round, a, b)
 
 
 @pytest.mark.parametrize("threads", [2, 4, 8])
