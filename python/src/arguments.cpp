@@ -80,7 +80,8 @@ int toframeskip(pyb::handle value) {
 
 uint64_t tomaxframes(pyb::handle value) {
     if (value.is_none()) return 0;
-    return unsigned64(value, "max_frames is a whole number of frames from 0 (no limit) to 2**64 - 1");
+    return unsigned64(value,
+                      "max_frames is a whole number of frames from 0 (no limit) to 2**64 - 1");
 }
 
 uint64_t tomaxsteps(pyb::handle value) {
@@ -93,8 +94,10 @@ double tosticky(pyb::handle value) {
     if (PyBool_Check(value.ptr()) || !PyNumber_Check(value.ptr()) || PyUnicode_Check(value.ptr()))
         throw pyb::value_error(std::string(what) + ", not " + shown(value));
     const double p = PyFloat_AsDouble(value.ptr());
-    if (PyErr_Occurred()) PyErr_Clear();
-    else if (p >= 0 && p <= 1) return p; // NaN fails both
+    if (PyErr_Occurred())
+        PyErr_Clear();
+    else if (p >= 0 && p <= 1)
+        return p; // NaN fails both
     throw pyb::value_error(std::string(what) + ", not " + shown(value));
 }
 
@@ -138,7 +141,8 @@ picture topicture(const std::string& name) {
     for (picture p : allpictures)
         if (name == picturename(p)) return p;
     throw pyb::value_error(
-        "obs is one of 'indices', 'indices_half', 'rgb', 'rgb_half', 'gray_84', not '" + name + "'");
+        "obs is one of 'indices', 'indices_half', 'rgb', 'rgb_half', 'gray_84', not '" + name +
+        "'");
 }
 
 const char* picturename(picture kind) {

@@ -12,8 +12,8 @@
 #include "app/demo.h"
 #include "arguments.h"
 #include "classes.h"
-#include "shared.h"
 #include "session.h"
+#include "shared.h"
 
 namespace pw::py {
 
@@ -26,7 +26,7 @@ struct gamecore {
         : play(how), kind(kind), copy(copy), made(picturebytes(kind)) {}
     session play;
     picture kind;
-    bool copy; // step() and reset() hand out a fresh array, not the view
+    bool copy;                 // step() and reset() hand out a fresh array, not the view
     std::vector<uint8_t> made; // the picture of another kind than the screen's own indices
     bool stale = false;        // made is not yet this step's
     seedsequence seeds;
@@ -263,8 +263,8 @@ Both are drawn from the game's own generator, seeded by reset(seed=...), so a se
 its episode exactly; with their defaults the game is the exact game of the given keys.
 
 The game starts at once, so step() may come before reset().)")
-        .def(pyb::init<pyb::handle, pyb::handle, pyb::handle, const std::string&, bool,
-                       pyb::handle, pyb::handle, pyb::handle, pyb::handle>(),
+        .def(pyb::init<pyb::handle, pyb::handle, pyb::handle, const std::string&, bool, pyb::handle,
+                       pyb::handle, pyb::handle, pyb::handle>(),
              pyb::arg("seed") = pyb::none(), pyb::arg("frameskip") = 1, pyb::arg("max_frames") = 0,
              pyb::arg("obs") = "indices", pyb::kw_only(), pyb::arg("copy") = true,
              pyb::arg("repeat_action_probability") = 0.0, pyb::arg("noop_max") = 0,

@@ -4,8 +4,8 @@
 #include <pybind11/pybind11.h>
 
 #include "arguments.h"
-#include "platform/palette.h"
 #include "classes.h"
+#include "platform/palette.h"
 
 namespace pyb = pybind11;
 
@@ -17,7 +17,8 @@ PYBIND11_MODULE(_pixelwall, m) {
     for (size_t i = 0; i < 16; ++i)
         for (size_t c = 0; c < 3; ++c)
             colours[3 * i + c] = static_cast<uint8_t>(pw::palette[i] >> (16 - 8 * c));
-    m.attr("PALETTE") = pw::py::readonlyarray(std::move(colours), {16, 3}, pyb::dtype::of<uint8_t>());
+    m.attr("PALETTE") =
+        pw::py::readonlyarray(std::move(colours), {16, 3}, pyb::dtype::of<uint8_t>());
 
     pyb::tuple keys(pw::py::actioncount);
     for (int a = 0; a < pw::py::actioncount; ++a) {

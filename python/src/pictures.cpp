@@ -223,7 +223,8 @@ struct graycolumns {
             hi[static_cast<size_t>(j)] = static_cast<uint16_t>(x1);
             wlo[static_cast<size_t>(j)] =
                 static_cast<uint8_t>(std::min(end, graysize * (x0 + 1)) - start);
-            whi[static_cast<size_t>(j)] = static_cast<uint8_t>(end - std::max(start, graysize * x1));
+            whi[static_cast<size_t>(j)] =
+                static_cast<uint8_t>(end - std::max(start, graysize * x1));
         }
     }
 };

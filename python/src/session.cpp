@@ -33,7 +33,9 @@ uint64_t chance::next() {
     return z ^ (z >> 31);
 }
 
-session::session(const settings& rules) : how(rules) { entered.reserve(4096); }
+session::session(const settings& rules) : how(rules) {
+    entered.reserve(4096);
+}
 
 session::~session() {
     std::string ignored; // nobody is left to hear of it
@@ -125,8 +127,8 @@ stepresult session::play1(action a) {
             if (quit) break;
             // The next frame shows no pause of its own if it clears the wall: keep this one's
             // picture when that frame will end a step, this one or the next.
-            const bool limitnext = (limit != 0 && frames + 1 >= limit) ||
-                                   (how.walls != 0 && cleared + 1 >= how.walls);
+            const bool limitnext =
+                (limit != 0 && frames + 1 >= limit) || (how.walls != 0 && cleared + 1 >= how.walls);
             const bool nextends =
                 i + 1 < skip ? i + 2 == skip || limitnext : skip == 1 || limitnext;
             const bool truncated = limit != 0 && frames >= limit;

@@ -136,8 +136,8 @@ class session {
     uint64_t steps = 0;   // the learner's steps since the reset
     uint64_t cleared = 0; // walls cleared since the reset
     bool walled = false;  // as many as settings::walls: the episode's natural end
-    bool held = false; // the last frame waits at its pause
-    bool over = false; // terminated or truncated: reset before stepping again
+    bool held = false;    // the last frame waits at its pause
+    bool over = false;    // terminated or truncated: reset before stepping again
     bool quit = false;
     bool replayed = false;
 

@@ -7,8 +7,8 @@
 
 #include "app/outputfile.h"
 #include "app/pngwrite.h"
-#include "shared.h"
 #include "session.h"
+#include "shared.h"
 
 namespace pw::py {
 

@@ -1,23 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "steppool.h"
 
-#include <unistd.h>
+#include "waiting.h"
+
+#include <pthread.h>
 
 #include <algorithm>
+#include <climits>
 
+#if defined(__linux__)
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
 
 namespace pw::py {
 
-namespace {
-
-// Tens of microseconds of spinning: longer than a batch step, short enough that idle workers
-// soon give their cores back.
-constexpr int spinrounds = 4000;
-
-inline void relax() {
+void relax() {
 #if defined(__x86_64__) || defined(__i386__)
     _mm_pause();
 #elif defined(__aarch64__)
@@ -25,105 +27,171 @@ inline void relax() {
 #endif
 }
 
+void sleepwhile(std::atomic<uint32_t>& word, uint32_t value) {
+#if defined(__linux__)
+    static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, value, nullptr,
+            nullptr, 0);
+#else
+    word.wait(value, std::memory_order_seq_cst);
+#endif
+}
+
+void wakeall(std::atomic<uint32_t>& word) {
+#if defined(__linux__)
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
+            nullptr, 0);
+#else
+    word.notify_all();
+#endif
+}
+
+namespace {
+std::atomic<unsigned> forksseen{0};
+std::vector<std::thread>* orphans = nullptr;
 } // namespace
 
-steppool::steppool(int threads) : wanted(std::max(1, threads)) { start(); }
+unsigned forkcount() {
+    static const bool watching = pthread_atfork(nullptr, nullptr, [] {
+                                     forksseen.fetch_add(1, std::memory_order_relaxed);
+                                 }) == 0;
+    (void)watching;
+    return forksseen.load(std::memory_order_relaxed);
+}
 
-void steppool::start() {
-    owner = getpid();
+void forgetthreads(std::vector<std::thread>& threads) {
+    if (!orphans) orphans = new std::vector<std::thread>;
+    for (auto& t : threads) orphans->push_back(std::move(t));
+    threads.clear();
+}
+
+steppool::steppool(int threads)
+    : nthreads(std::max(1, threads)), slices(std::make_unique<slice[]>(size_t(nthreads))) {
+    try {
+        startworkers();
+    } catch (...) {
+        stopworkers(); // the threads made before the one that could not be
+        throw;
+    }
+}
+
+steppool::~steppool() {
+    if (forks != forkcount()) {
+        forgetworkers();
+        return;
+    }
+    stopworkers();
+}
+
+void steppool::stopworkers() {
+    stopping.store(true, std::memory_order_seq_cst);
+    batch.fetch_add(1, std::memory_order_seq_cst);
+    wakeall(batch);
+    for (auto& t : workers) t.join();
+    workers.clear();
+}
+
+void steppool::startworkers() {
+    forks = forkcount();
     // Each worker starts from the batch number as it is now, not as it is when the thread
     // first runs: a pool closed at once has bumped it by then, and a worker that took the
     // bumped number as its start would sleep through the stop and be joined for ever.
     const uint32_t first = batch.load(std::memory_order_relaxed);
-    for (int i = 1; i < wanted; ++i) workers.emplace_back([this, first] { workerloop(first); });
+    workers.reserve(size_t(nthreads - 1));
+    for (int i = 1; i < nthreads; ++i)
+        workers.emplace_back([this, i, first] { workerloop(i, first); });
 }
 
-void steppool::abandon() {
-    // A std::thread that is neither joined nor detached ends the process when it is destroyed,
-    // and the child can do neither to a thread it does not have: the objects are let go of
-    // undestroyed (their memory, a few words each, is the child's only cost).
-    new std::vector<std::thread>(std::move(workers));
-    workers.clear();
+void steppool::forgetworkers() {
+    forgetthreads(workers);
+    // What the parent's threads were doing at the fork is nobody's business here.
+    for (int i = 0; i < nthreads; ++i) slices[size_t(i)].left.store(0, std::memory_order_relaxed);
     sleepers.store(0, std::memory_order_relaxed);
+    done.store(0, std::memory_order_relaxed);
+    callerasleep.store(0, std::memory_order_relaxed);
 }
 
-steppool::~steppool() {
-    if (getpid() != owner) {
-        abandon();
-        return;
+uint32_t steppool::drain(int self) {
+    uint32_t did = 0;
+    for (int k = 0; k < nthreads; ++k) {
+        slice& s = slices[size_t((self + k) % nthreads)];
+        uint64_t seen = s.left.load(std::memory_order_acquire);
+        for (;;) {
+            const auto left = static_cast<uint32_t>(seen);
+            if (left == 0) break;
+            const auto first = static_cast<uint32_t>(seen >> 32);
+            const uint32_t take = std::min(left, runlength.load(std::memory_order_relaxed));
+            const uint64_t rest = (uint64_t{first + take} << 32) | (left - take);
+            if (!s.left.compare_exchange_weak(seen, rest, std::memory_order_acq_rel,
+                                              std::memory_order_acquire))
+                continue;
+            // The claim is of the batch whose word it changed, and that batch's job was put in
+            // place before its words were.
+            (*job.load(std::memory_order_relaxed))(first, first + take);
+            did += take;
+            seen = rest;
+        }
     }
-    stopping.store(true, std::memory_order_seq_cst);
-    batch.fetch_add(1, std::memory_order_seq_cst);
-    batch.notify_all();
-    for (auto& t : workers) t.join();
+    return did;
 }
 
-void steppool::takework(uint32_t epoch) {
-    uint64_t seen = next.load(std::memory_order_acquire);
-    for (;;) {
-        const auto index = static_cast<uint32_t>(seen);
-        if (static_cast<uint32_t>(seen >> 32) != epoch) return;
-        const uint32_t n = count.load(std::memory_order_relaxed);
-        if (index >= n) return;
-        const uint32_t last = std::min(n, index + runlength.load(std::memory_order_relaxed));
-        if (!next.compare_exchange_weak(seen, (uint64_t{epoch} << 32) | last,
-                                        std::memory_order_acq_rel, std::memory_order_acquire))
-            continue;
-        (*job)(index, last);
-        done.fetch_add(last - index, std::memory_order_acq_rel);
-        seen = next.load(std::memory_order_acquire);
-    }
+void steppool::finishbatch(uint32_t did) {
+    // Read before the count goes in: once the batch is whole, the caller may start the next.
+    const uint32_t whole = total;
+    if (done.fetch_add(did, std::memory_order_seq_cst) + did == whole &&
+        callerasleep.load(std::memory_order_seq_cst) != 0)
+        wakeall(done);
 }
 
 void steppool::run(size_t n, const std::function<void(size_t, size_t)>& work) {
     if (n == 0) return;
-    if (getpid() != owner) { // a forked child: its own threads, the parent's let go of
-        abandon();
-        start();
+    if (forks != forkcount()) {
+        forgetworkers();
+        startworkers();
     }
-    if (workers.empty()) {
+    if (nthreads == 1) {
         work(0, n);
         return;
     }
-    job = &work;
-    const auto total = static_cast<uint32_t>(n);
-    count.store(total, std::memory_order_relaxed);
-    // Runs of a few games: few enough claims, and enough runs for every thread.
-    runlength.store(std::max<uint32_t>(1, total / (4 * static_cast<uint32_t>(threads()))),
-                    std::memory_order_relaxed);
+    const auto count = static_cast<uint32_t>(n);
+    const auto threads = static_cast<uint32_t>(nthreads);
+    job.store(&work, std::memory_order_relaxed);
+    total = count;
     done.store(0, std::memory_order_relaxed);
-    const uint32_t epoch = batch.load(std::memory_order_relaxed) + 1;
-    next.store(uint64_t{epoch} << 32, std::memory_order_release);
+    // A slice in about eight runs: few claims, and small enough pieces for the others to take
+    // when its owner is late.
+    runlength.store(std::max<uint32_t>(1, count / threads / 8), std::memory_order_relaxed);
+    for (uint32_t k = 0; k < threads; ++k) {
+        const uint32_t first = static_cast<uint32_t>(uint64_t{k} * count / threads);
+        const uint32_t last = static_cast<uint32_t>(uint64_t{k + 1} * count / threads);
+        slices[k].left.store((uint64_t{first} << 32) | (last - first), std::memory_order_release);
+    }
     // Sequentially consistent with the sleepers' count: a worker either sees this batch before
     // it sleeps or is counted here and woken.
-    batch.store(epoch, std::memory_order_seq_cst);
-    if (sleepers.load(std::memory_order_seq_cst) != 0) batch.notify_all();
-    takework(epoch);
-    for (int i = 0; done.load(std::memory_order_acquire) != total; ++i) {
-        if (i < spinrounds) {
-            relax();
-        } else {
-            std::this_thread::yield();
-        }
-    }
+    batch.store(batch.load(std::memory_order_relaxed) + 1, std::memory_order_seq_cst);
+    if (sleepers.load(std::memory_order_seq_cst) != 0) wakeall(batch);
+
+    done.fetch_add(drain(0), std::memory_order_acq_rel);
+    if (spinuntil([&] { return done.load(std::memory_order_acquire) == count; })) return;
+    callerasleep.store(1, std::memory_order_seq_cst);
+    for (uint32_t now; (now = done.load(std::memory_order_seq_cst)) != count;)
+        sleepwhile(done, now);
+    callerasleep.store(0, std::memory_order_relaxed);
 }
 
-void steppool::workerloop(uint32_t seen) {
+void steppool::workerloop(int self, uint32_t seen) {
     for (;;) {
         uint32_t now = seen;
-        for (int i = 0; i < spinrounds && now == seen; ++i) {
-            relax();
-            now = batch.load(std::memory_order_acquire);
-        }
-        if (now == seen && !stopping.load(std::memory_order_seq_cst)) {
+        if (!spinuntil([&] { return (now = batch.load(std::memory_order_acquire)) != seen; })) {
             sleepers.fetch_add(1, std::memory_order_seq_cst);
-            batch.wait(seen, std::memory_order_seq_cst);
+            while ((now = batch.load(std::memory_order_seq_cst)) == seen &&
+                   !stopping.load(std::memory_order_seq_cst))
+                sleepwhile(batch, seen);
             sleepers.fetch_sub(1, std::memory_order_relaxed);
-            now = batch.load(std::memory_order_acquire);
         }
+        if (stopping.load(std::memory_order_acquire)) return;
         seen = now;
-        if (stopping.load(std::memory_order_relaxed)) return;
-        takework(seen);
+        if (const uint32_t did = drain(self)) finishbatch(did);
     }
 }
 

@@ -4,18 +4,22 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
-#include <random>
 #include <memory>
+#include <random>
 #include <thread>
 
 #include "arguments.h"
+#include "asyncpool.h"
 #include "classes.h"
-#include "shared.h"
 #include "session.h"
 #include "sessionarray.h"
+#include "shared.h"
 #include "steppool.h"
 
 namespace pw::py {
@@ -28,50 +32,183 @@ namespace {
 struct vectorcore {
     vectorcore(size_t n, const settings& how, picture kind, bool copy)
         : games(n, how), kind(kind), copy(copy),
-          made(kind == picture::indices ? 0 : n * picturebytes(kind)), acts(n), results(n),
-          seeds(n), resetting(n, false), failures(n) {}
+          made(kind == picture::indices ? 0 : n * picturebytes(kind)), acts(n), seeds(n),
+          failures(n) {}
     sessionarray games;
     picture kind;
     bool copy; // each step hands out a fresh batch array, not the view
     std::vector<uint8_t> made;
     bool stale = false; // made is not yet this step's
     std::vector<action> acts;
-    std::vector<stepresult> results;
     std::vector<seedsequence> seeds;
-    std::vector<bool> resetting; // the game ended in the last step: this step starts a new one
     std::vector<std::string> failures; // a trace that could not be put in place at a reset
+    std::atomic<bool> failed{false};   // one of them is not empty
     std::unique_ptr<steppool> pool;
+    // The asynchronous form, when a batch size below n is asked for: its threads, each game's
+    // state in it, and what its last step gave, kept apart from its neighbours' by a cache line.
+    std::unique_ptr<asyncpool> async;
+    struct alignas(64) outcome {
+        stepresult result;
+    };
+    std::vector<outcome> outcomes;
+    std::vector<uint8_t> inflight;  // sent and not yet received
+    std::vector<uint8_t> fresh;     // started by async_reset: its first picture is its outcome
+    std::vector<uint8_t> lost;      // in flight at a fork: its state is the parent's, half done
+    std::vector<int32_t> lastbatch; // the games of the last recv()
     bool closed = false;
     bool stepping = false; // the threads are stepping the games, without the GIL
 };
 
-// Threads that pay for themselves: a game's step is about a microsecond, and handing a batch
-// to other threads and waiting for the last of them costs a few, more on a busy machine. So a
-// thread for every 16 games, and no more threads than the machine has cores.
+// One thread for each core this process may run on (its affinity, as os.sched_getaffinity
+// gives it: a job confined to two cores of a big machine gets two), and no more than games.
 int defaultthreads(size_t n) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<int>(std::max<size_t>(1, std::min<size_t>(n / 16, cores)));
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+#if defined(__linux__)
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        cores = static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
+#endif
+    return static_cast<int>(std::min<size_t>(n, cores));
 }
+
+// num_threads, or its older name threads: a whole number from 1 to 1024, or None.
+int tothreads(pyb::handle numthreads, pyb::handle threads, size_t games) {
+    if (!numthreads.is_none() && !threads.is_none())
+        throw pyb::value_error("num_threads and threads are one setting: give one of them");
+    const pyb::handle given = numthreads.is_none() ? threads : numthreads;
+    if (given.is_none()) return defaultthreads(games);
+    return static_cast<int>(std::min<long long>(
+        towhole(given, 1, 1024, "num_threads is a whole number from 1 to 1024 (or None)"),
+        static_cast<long long>(games)));
+}
+
+// One game's step, on whichever thread: Gymnasium's next-step autoreset starts a new game in
+// the step after the end, which shows its first screen and does not use the action.
+stepresult stepgame(vectorcore& c, size_t i) {
+    session& g = c.games[i];
+    if (!g.ended()) return g.step(c.acts[i]);
+    if (!g.finish(c.failures[i])) c.failed.store(true);
+    g.reset(c.seeds[i].next());
+    return stepresult{};
+}
+
+// Where a batch of the asynchronous form keeps what it hands back: its block holds the arrays
+// of recv(), one after the other, and becomes their memory.
+struct blocklayout {
+    size_t n, picture; // games in a batch, bytes of a picture
+    size_t frame() const { return 8 * n; }
+    size_t score() const { return 16 * n; }
+    size_t bricks() const { return 24 * n; }
+    size_t envid() const { return 32 * n; }
+    size_t terminated() const { return 36 * n; }
+    size_t truncated() const { return 37 * n; }
+    size_t second() const { return 38 * n; }
+    size_t laser() const { return 39 * n; }
+    size_t pictures() const { return (40 * n + 63) / 64 * 64; }
+    size_t bytes() const { return pictures() + n * picture; }
+};
+
+// Game i's outcome into its place in a batch's block, on the thread that stepped it.
+void placeoutcome(vectorcore& c, const blocklayout& at, uint32_t i, uint8_t* block, size_t k) {
+    const session& g = c.games[i];
+    const stepresult& r = c.outcomes[i].result;
+    const auto put = [&](size_t offset, auto value) {
+        std::memcpy(block + offset + k * sizeof value, &value, sizeof value);
+    };
+    put(0, static_cast<double>(r.reward));
+    put(at.frame(), static_cast<int64_t>(g.frame()));
+    put(at.score(), static_cast<int64_t>(g.score()));
+    put(at.bricks(), static_cast<int64_t>(g.state().nblocks));
+    put(at.envid(), static_cast<int32_t>(i));
+    put(at.terminated(), r.terminated);
+    put(at.truncated(), r.truncated);
+    put(at.second(), g.state().dopple == 1);
+    put(at.laser(), g.state().ms == 1);
+    uint8_t* picture = block + at.pictures() + k * at.picture;
+    if (c.kind == picture::indices)
+        std::memcpy(picture, g.shown(), at.picture);
+    else
+        g.makepicture(c.kind, picture);
+}
+
+// What a step gives back besides the pictures, as the arrays handed to Python, which the
+// threads fill in place, each game its own elements.
+struct batchfigures {
+    explicit batchfigures(size_t n)
+        : rewards(pyb::ssize_t(n)), terminated(pyb::ssize_t(n)), truncated(pyb::ssize_t(n)),
+          frame(pyb::ssize_t(n)), score(pyb::ssize_t(n)), bricks(pyb::ssize_t(n)),
+          second(pyb::ssize_t(n)), laser(pyb::ssize_t(n)), r(rewards.mutable_data()),
+          te(terminated.mutable_data()), tr(truncated.mutable_data()), f(frame.mutable_data()),
+          s(score.mutable_data()), b(bricks.mutable_data()), d(second.mutable_data()),
+          l(laser.mutable_data()) {}
+
+    void fill(size_t i, const session& g, const stepresult& result) {
+        r[i] = static_cast<double>(result.reward);
+        te[i] = result.terminated;
+        tr[i] = result.truncated;
+        f[i] = static_cast<int64_t>(g.frame());
+        s[i] = g.score();
+        b[i] = g.state().nblocks;
+        d[i] = g.state().dopple == 1;
+        l[i] = g.state().ms == 1;
+    }
+
+    // Gymnasium's vector info: the single form's keys, each an array with its mask, which
+    // says every game has it (one read-only array for all of them, made once and kept).
+    pyb::dict info(pyb::object& every) const {
+        const auto n = frame.shape(0);
+        if (!every)
+            every = readonlyarray(std::vector<uint8_t>(static_cast<size_t>(n), 1), {n},
+                                  pyb::dtype::of<bool>());
+        pyb::dict out;
+        out["frame"] = frame;
+        out["_frame"] = every;
+        out["score"] = score;
+        out["_score"] = every;
+        out["bricks"] = bricks;
+        out["_bricks"] = every;
+        out["second_ball"] = second;
+        out["_second_ball"] = every;
+        out["laser"] = laser;
+        out["_laser"] = every;
+        return out;
+    }
+
+    pyb::array_t<double> rewards;
+    pyb::array_t<bool> terminated, truncated;
+    pyb::array_t<int64_t> frame, score, bricks;
+    pyb::array_t<bool> second, laser;
+
+  private:
+    double* r;
+    bool *te, *tr;
+    int64_t *f, *s, *b;
+    bool *d, *l;
+};
 
 class vectorgame {
   public:
-    vectorgame(pyb::handle n, pyb::handle seeds, pyb::handle threads, pyb::handle frameskip,
-               pyb::handle maxframes, const std::string& obs, bool copy, pyb::handle sticky,
-               pyb::handle noopmax, pyb::handle maxsteps, pyb::handle walls) {
+    vectorgame(pyb::handle n, pyb::handle seeds, pyb::handle numthreads, pyb::handle frameskip,
+               pyb::handle maxframes, const std::string& obs, pyb::handle threads, bool copy,
+               pyb::handle sticky, pyb::handle noopmax, pyb::handle maxsteps, pyb::handle walls,
+               pyb::handle batchsize) {
         const auto count = static_cast<size_t>(
             towhole(n, 1, 65536, "n is the number of games, a whole number from 1 to 65536"));
-        const settings how =
-            tosettings({frameskip, maxframes, maxsteps, sticky, noopmax, walls});
+        const settings how = tosettings({frameskip, maxframes, maxsteps, sticky, noopmax, walls});
         const picture kind = topicture(obs);
-        int t = defaultthreads(count);
-        if (!threads.is_none())
-            t = static_cast<int>(std::min<long long>(
-                towhole(threads, 1, 1024, "threads is a whole number from 1 to 1024 (or None)"),
-                static_cast<long long>(count)));
+        const int t = tothreads(numthreads, threads, count);
         std::vector<struct seed> first = toseeds(seeds, count);
         core = std::make_shared<vectorcore>(count, how, kind, copy);
+        const size_t batch = batchsize.is_none()
+                                 ? count
+                                 : static_cast<size_t>(towhole(
+                                       batchsize, 1, static_cast<long long>(count),
+                                       "batch_size is a whole number from 1 to n (or None)"));
+        if (batch < count)
+            startasync(t, batch);
+        else
+            core->pool = std::make_unique<steppool>(t);
         startall(first, seeds.is_none());
-        core->pool = std::make_unique<steppool>(t);
         makeviews();
     }
 
@@ -79,18 +216,169 @@ class vectorgame {
         // The seeds are read first: reading them may run Python code, which may close the games.
         const std::vector<struct seed> s = toseeds(seed, core->games.size());
         checkopen();
+        drainall();
+        syncready = syncsent = false;
         finishall();
         startall(s, seed.is_none());
-        std::fill(core->resetting.begin(), core->resetting.end(), false);
         return pyb::make_tuple(handout(), info());
     }
 
-    pyb::tuple step(pyb::handle actions) {
+    pyb::tuple step(pyb::handle actions, pyb::handle envid) {
+        if (core->async) {
+            send(actions, envid);
+            return recv();
+        }
+        if (!envid.is_none()) sameasall(toids(envid));
         // The actions are read first: reading them may run Python code (an __array__), which
         // may close the games or step them.
         checkopen();
-        readactions(actions);
+        readactions(actions, core->games.size());
         checkopen();
+        return stepnow();
+    }
+
+    // ---- EnvPool's asynchronous form. Without a batch size below n these work on the
+    // synchronous form: a send of every game, and a recv that steps them all.
+
+    void asyncreset() {
+        checkopen();
+        drainall();
+        finishall();
+        startall({}, true);
+        vectorcore& c = *core;
+        if (!c.async) {
+            syncready = true;
+            syncsent = false;
+            return;
+        }
+        std::vector<uint32_t> all(c.games.size());
+        for (uint32_t i = 0; i < all.size(); ++i) {
+            all[i] = i;
+            c.fresh[i] = c.inflight[i] = 1;
+        }
+        c.async->send(all.data(), all.size());
+    }
+
+    void send(pyb::handle actions, pyb::handle envid) {
+        vectorcore& c = *core;
+        std::vector<uint32_t> ids;
+        if (!envid.is_none())
+            ids = toids(envid);
+        else if (c.async)
+            ids.assign(c.lastbatch.begin(), c.lastbatch.end());
+        else
+            for (uint32_t i = 0; i < c.games.size(); ++i) ids.push_back(i);
+        if (c.async && ids.empty())
+            throw std::runtime_error("send() needs env_id: no batch has been received yet");
+        // The actions are read before the games are looked at (reading may run Python code).
+        std::vector<action> given = actionsfor(actions, ids.size());
+        checkopen();
+        recoverfork();
+        if (!c.async) {
+            sameasall(ids);
+            for (size_t k = 0; k < ids.size(); ++k) c.acts[ids[k]] = given[k];
+            syncsent = true;
+            syncready = false;
+            return;
+        }
+        std::vector<uint8_t> seen(c.games.size(), 0);
+        for (const uint32_t i : ids) {
+            if (c.inflight[i])
+                throw pyb::value_error("game " + std::to_string(i) +
+                                       " is in flight: recv() it before sending it again");
+            if (seen[i]++)
+                throw pyb::value_error("env_id names game " + std::to_string(i) + " twice");
+        }
+        for (size_t k = 0; k < ids.size(); ++k) {
+            const uint32_t i = ids[k];
+            if (c.lost[i]) { // in flight at a fork: started anew, its first picture its outcome
+                c.lost[i] = 0;
+                c.games[i].reset(c.seeds[i].next());
+                c.fresh[i] = 1;
+            }
+            c.acts[i] = given[k];
+            c.inflight[i] = 1;
+        }
+        c.async->send(ids.data(), ids.size());
+    }
+
+    pyb::tuple recv() {
+        checkopen();
+        vectorcore& c = *core;
+        const auto n = static_cast<pyb::ssize_t>(c.games.size());
+        if (!c.async) {
+            if (!syncready && !syncsent)
+                throw std::runtime_error("recv() needs a send() or an async_reset() first");
+            pyb::tuple out;
+            if (syncsent) {
+                syncsent = false;
+                out = stepnow();
+            } else {
+                syncready = false;
+                pyb::array_t<double> rewards(n);
+                pyb::array_t<bool> terminated(n), truncated(n);
+                std::fill(rewards.mutable_data(), rewards.mutable_data() + n, 0.0);
+                std::fill(terminated.mutable_data(), terminated.mutable_data() + n, false);
+                std::fill(truncated.mutable_data(), truncated.mutable_data() + n, false);
+                out = pyb::make_tuple(handout(), rewards, terminated, truncated, info());
+            }
+            pyb::array_t<int32_t> ids(n);
+            for (pyb::ssize_t i = 0; i < n; ++i) ids.mutable_data()[i] = static_cast<int32_t>(i);
+            pyb::dict d = out[4].cast<pyb::dict>();
+            d["env_id"] = ids;
+            d["_env_id"] = every;
+            return out;
+        }
+        recoverfork();
+        const size_t batch = c.async->batch();
+        if (c.async->pending() < batch)
+            throw std::runtime_error("recv() waits for a batch of " + std::to_string(batch) +
+                                     " games, and only " + std::to_string(c.async->pending()) +
+                                     " are in flight: send() more first");
+        std::unique_ptr<uint8_t[]> block;
+        {
+            c.stepping = true; // another Python thread must not touch the games meanwhile
+            struct done {
+                bool& flag;
+                ~done() { flag = false; }
+            } unmark{c.stepping};
+            pyb::gil_scoped_release free;
+            block = c.async->recv();
+        }
+        const blocklayout at{batch, picturebytes(c.kind)};
+        uint8_t* raw = block.release();
+        pyb::capsule owner(raw, [](void* p) { delete[] static_cast<uint8_t*>(p); });
+        const auto b = static_cast<pyb::ssize_t>(batch);
+        const auto array = [&](auto type, size_t offset) {
+            using T = decltype(type);
+            return pyb::array_t<T>({b}, reinterpret_cast<T*>(raw + offset), owner);
+        };
+        pyb::array_t<int32_t> ids = array(int32_t{}, at.envid());
+        c.lastbatch.assign(ids.data(), ids.data() + b);
+        for (const int32_t i : c.lastbatch) c.inflight[size_t(i)] = c.fresh[size_t(i)] = 0;
+        raisefailures(&c.lastbatch);
+        std::vector<pyb::ssize_t> shape = pictureshape(c.kind);
+        shape.insert(shape.begin(), b);
+        pyb::array_t<uint8_t> pictures(shape, raw + at.pictures(), owner);
+        if (!batchmask)
+            batchmask = readonlyarray(std::vector<uint8_t>(batch, 1), {b}, pyb::dtype::of<bool>());
+        pyb::dict d;
+        d["frame"] = array(int64_t{}, at.frame());
+        d["score"] = array(int64_t{}, at.score());
+        d["bricks"] = array(int64_t{}, at.bricks());
+        d["second_ball"] = array(bool{}, at.second());
+        d["laser"] = array(bool{}, at.laser());
+        d["env_id"] = ids;
+        for (const char* key : {"frame", "score", "bricks", "second_ball", "laser", "env_id"})
+            d[(std::string("_") + key).c_str()] = batchmask;
+        return pyb::make_tuple(pictures, array(double{}, 0), array(bool{}, at.terminated()),
+                               array(bool{}, at.truncated()), d);
+    }
+
+    size_t batchsize() const { return core->async ? core->async->batch() : core->games.size(); }
+
+  private:
+    pyb::tuple stepnow() {
         vectorcore& c = *core;
         // The GIL is let go while the games step: another Python thread must not step them, or
         // touch them, meanwhile.
@@ -99,7 +387,6 @@ class vectorgame {
             bool& flag;
             ~done() { flag = false; }
         } unmark{c.stepping};
-        for (size_t i = 0; i < c.games.size(); ++i) c.resetting[i] = c.games[i].ended();
         pyb::object batch;
         uint8_t* out = nullptr;
         if (c.copy) {
@@ -110,52 +397,32 @@ class vectorgame {
         } else if (c.kind != picture::indices) {
             out = c.made.data();
         }
+        // Each game's picture and figures go from its thread straight into the arrays handed
+        // back: the caller touches no game, so nothing of a step is left to one thread.
+        batchfigures figures(c.games.size());
         {
             pyb::gil_scoped_release free;
-            c.pool->run(c.games.size(), [&c, out](size_t first, size_t last) {
+            c.pool->run(c.games.size(), [&c, out, &figures](size_t first, size_t last) {
                 for (size_t i = first; i < last; ++i) {
-                    session& g = c.games[i];
-                    if (c.resetting[i]) {
-                        // Gymnasium's next-step autoreset: the step after the end starts a new
-                        // game and shows its first screen; the action is not used.
-                        g.finish(c.failures[i]);
-                        g.reset(c.seeds[i].next());
-                        c.results[i] = stepresult{};
-                    } else {
-                        c.results[i] = g.step(c.acts[i]);
-                    }
+                    figures.fill(i, c.games[i], stepgame(c, i));
                     if (out) picturefor(c, i, out);
                 }
             });
         }
         c.stale = c.kind != picture::indices && c.copy;
-        for (std::string& f : c.failures)
-            if (!f.empty()) {
-                const std::string message = std::move(f);
-                f.clear();
-                PyErr_SetString(PyExc_OSError, message.c_str());
-                throw pyb::error_already_set();
-            }
-        const size_t n = c.games.size();
-        pyb::array_t<double> rewards(static_cast<pyb::ssize_t>(n));
-        pyb::array_t<bool> terminated(static_cast<pyb::ssize_t>(n));
-        pyb::array_t<bool> truncated(static_cast<pyb::ssize_t>(n));
-        double* r = rewards.mutable_data();
-        bool* te = terminated.mutable_data();
-        bool* tr = truncated.mutable_data();
-        for (size_t i = 0; i < n; ++i) {
-            r[i] = static_cast<double>(c.results[i].reward);
-            te[i] = c.results[i].terminated;
-            tr[i] = c.results[i].truncated;
-        }
-        return pyb::make_tuple(c.copy ? batch : view, rewards, terminated, truncated, info());
+        raisefailures();
+        return pyb::make_tuple(c.copy ? batch : view, figures.rewards, figures.terminated,
+                               figures.truncated, figures.info(every));
     }
 
+  public:
     size_t numenvs() const { return core->games.size(); }
-    int threads() const { return core->pool ? core->pool->threads() : 0; }
+    int threads() const {
+        return core->pool ? core->pool->threads() : core->async ? core->async->threads() : 0;
+    }
     // The view of the last step's pictures: the screens themselves, or the pictures made.
     pyb::object observations() {
-        notstepping();
+        noneinflight();
         if (core->stale) {
             makepictures(core->made.data());
             core->stale = false;
@@ -192,6 +459,7 @@ class vectorgame {
         return g.typekeys(reinterpret_cast<const uint8_t*>(k.data()), k.size());
     }
     std::vector<uint16_t> seeds() const {
+        noneinflight();
         std::vector<uint16_t> s;
         for (const session& g : core->games) s.push_back(g.seed());
         return s;
@@ -206,7 +474,9 @@ class vectorgame {
             pyb::gil_scoped_release free;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
+        drainall();
         core->pool.reset();
+        core->async.reset();
         finishall();
     }
     std::string obsname() const { return picturename(core->kind); }
@@ -240,6 +510,9 @@ class vectorgame {
         const std::string what = "a game's index is from 0 to " + std::to_string(n - 1);
         const auto i = static_cast<size_t>(towhole(index, 0, n - 1, what.c_str()));
         notstepping();
+        if (core->async && core->inflight[i])
+            throw std::runtime_error("game " + std::to_string(i) +
+                                     " is in flight: recv() it first");
         return core->games[i];
     }
 
@@ -248,44 +521,61 @@ class vectorgame {
     void startall(const std::vector<struct seed>& s, bool drawn) {
         vectorcore& c = *core;
         const size_t n = c.games.size();
+        // The seeds are drawn here, in order; the games start on the threads.
+        struct start {
+            uint16_t game;
+            uint64_t key;
+            bool keyed; // the draws start from key, or go on
+        };
+        std::vector<start> plan(n);
         if (drawn) {
             std::random_device entropy;
             for (size_t i = 0; i < n; ++i) {
                 if (seeded) {
-                    c.games[i].reset(c.seeds[i].next());
+                    plan[i] = {c.seeds[i].next(), 0, false};
                     continue;
                 }
                 c.seeds[i].restartrandomly();
-                c.games[i].reset(c.seeds[i].next(), (uint64_t{entropy()} << 32) | entropy());
+                const uint16_t game = c.seeds[i].next();
+                plan[i] = {game, (uint64_t{entropy()} << 32) | entropy(), true};
             }
         } else {
             for (size_t i = 0; i < n; ++i) {
                 c.seeds[i].restart(s[i].key);
-                c.games[i].reset(s[i].game, s[i].key);
+                plan[i] = {s[i].game, s[i].key, true};
             }
         }
+        const auto startsome = [&c, &plan](size_t first, size_t last) {
+            for (size_t i = first; i < last; ++i)
+                if (plan[i].keyed)
+                    c.games[i].reset(plan[i].game, plan[i].key);
+                else
+                    c.games[i].reset(plan[i].game);
+        };
+        onthreads(startsome);
         seeded = true;
         c.stale = c.kind != picture::indices;
     }
 
     void finishall() {
-        for (session& g : core->games) {
+        for (size_t i = 0; i < core->games.size(); ++i) {
+            if (!core->lost.empty() && core->lost[i]) continue; // half stepped by a parent
             std::string error;
-            if (!g.finish(error)) {
+            if (!core->games[i].finish(error)) {
                 PyErr_SetString(PyExc_OSError, error.c_str());
                 throw pyb::error_already_set();
             }
         }
     }
 
-    void readactions(pyb::handle actions) {
-        vectorcore& c = *core;
-        const size_t n = c.games.size();
+    // n actions into out: any whole-number array of shape (n,).
+    static void readactions(pyb::handle actions, size_t n, action* out) {
         // The common case, an int64 array of the right shape, read as it is.
         using int64s = pyb::array_t<int64_t, pyb::array::c_style>;
         if (pyb::isinstance<int64s>(actions)) {
             const auto a = pyb::reinterpret_borrow<int64s>(actions);
-            if (a.ndim() == 1 && static_cast<size_t>(a.shape(0)) == n) return takeactions(a.data());
+            if (a.ndim() == 1 && static_cast<size_t>(a.shape(0)) == n)
+                return takeactions(a.data(), n, out);
         }
         pyb::array a = pyb::array::ensure(actions);
         if (!a) {
@@ -303,21 +593,127 @@ class vectorgame {
         if (kindof == 'u') { // read as unsigned: 2**64 - 1 is not -1
             const auto asu64 =
                 pyb::array_t<uint64_t, pyb::array::c_style | pyb::array::forcecast>::ensure(a);
-            return takeactions(asu64.data());
+            return takeactions(asu64.data(), n, out);
         }
         const auto as64 =
             pyb::array_t<int64_t, pyb::array::c_style | pyb::array::forcecast>::ensure(a);
-        takeactions(as64.data());
+        takeactions(as64.data(), n, out);
+    }
+    void readactions(pyb::handle actions, size_t n) { readactions(actions, n, core->acts.data()); }
+    static std::vector<action> actionsfor(pyb::handle actions, size_t n) {
+        std::vector<action> out(n);
+        readactions(actions, n, out.data());
+        return out;
     }
 
-    template <class T> void takeactions(const T* v) {
-        vectorcore& c = *core;
-        for (size_t i = 0; i < c.games.size(); ++i) {
+    template <class T> static void takeactions(const T* v, size_t n, action* out) {
+        for (size_t i = 0; i < n; ++i) {
             if (v[i] < 0 || v[i] >= static_cast<T>(actioncount))
                 throw pyb::value_error("actions are from 0 to 5: game " + std::to_string(i) +
                                        " was given " + std::to_string(v[i]));
-            c.acts[i] = static_cast<action>(v[i]);
+            out[i] = static_cast<action>(v[i]);
         }
+    }
+
+    // Game ids, as send's env_id: a whole number or a sequence of them, each from 0 to n - 1.
+    std::vector<uint32_t> toids(pyb::handle envid) const {
+        const auto n = static_cast<long long>(core->games.size());
+        const std::string what = "env_id holds game indices from 0 to " + std::to_string(n - 1);
+        std::vector<uint32_t> ids;
+        if (PyLong_Check(envid.ptr()) ||
+            (PyIndex_Check(envid.ptr()) && !PySequence_Check(envid.ptr()))) {
+            ids.push_back(static_cast<uint32_t>(towhole(envid, 0, n - 1, what.c_str())));
+            return ids;
+        }
+        const pyb::array a = pyb::array::ensure(envid);
+        if (!a || a.ndim() != 1) {
+            PyErr_Clear();
+            throw pyb::value_error(what + ", in an array of one dimension");
+        }
+        const pyb::sequence list = a.attr("tolist")();
+        for (const pyb::handle i : list)
+            ids.push_back(static_cast<uint32_t>(towhole(i, 0, n - 1, what.c_str())));
+        return ids;
+    }
+
+    // The synchronous form steps every game at once: env_id, if given, names each once.
+    void sameasall(const std::vector<uint32_t>& ids) const {
+        std::vector<uint8_t> seen(core->games.size(), 0);
+        for (const uint32_t i : ids) seen[i] = 1;
+        if (ids.size() != seen.size() || std::find(seen.begin(), seen.end(), 0) != seen.end())
+            throw pyb::value_error("without a batch_size below n, every game is stepped at once: "
+                                   "env_id names each game once, or is None");
+    }
+
+    // The first trace that could not be put in place at an autoreset, of these games (or of
+    // all), as OSError.
+    void raisefailures(const std::vector<int32_t>* ids = nullptr) {
+        vectorcore& c = *core;
+        if (!c.failed.load()) return;
+        std::string message;
+        const auto take = [&](size_t i) {
+            if (message.empty()) message = std::move(c.failures[i]);
+            c.failures[i].clear();
+        };
+        if (ids)
+            for (const int32_t i : *ids) take(size_t(i));
+        else
+            for (size_t i = 0; i < c.failures.size(); ++i) take(i);
+        if (message.empty()) return;
+        if (!ids) c.failed.store(false);
+        PyErr_SetString(PyExc_OSError, message.c_str());
+        throw pyb::error_already_set();
+    }
+
+    void startasync(int threads, size_t batch) {
+        vectorcore& c = *core;
+        const size_t n = c.games.size();
+        c.outcomes.resize(n);
+        c.inflight.assign(n, 0);
+        c.fresh.assign(n, 0);
+        c.lost.assign(n, 0);
+        const blocklayout at{batch, picturebytes(c.kind)};
+        vectorcore* raw = &c;
+        c.async = std::make_unique<asyncpool>(
+            threads, n, batch, at.bytes(),
+            [raw](uint32_t i) {
+                raw->outcomes[i].result = raw->fresh[i] ? stepresult{} : stepgame(*raw, i);
+            },
+            [raw, at](uint32_t i, uint8_t* block, size_t k) {
+                placeoutcome(*raw, at, i, block, k);
+            });
+    }
+
+    // Waits for the games in flight and drops what they gave: no game is in flight after.
+    void drainall() {
+        vectorcore& c = *core;
+        if (!c.async) return;
+        recoverfork();
+        {
+            c.stepping = true;
+            struct done {
+                bool& flag;
+                ~done() { flag = false; }
+            } unmark{c.stepping};
+            pyb::gil_scoped_release free;
+            c.async->drain();
+        }
+        std::fill(c.inflight.begin(), c.inflight.end(), 0);
+        std::fill(c.fresh.begin(), c.fresh.end(), 0);
+        c.lastbatch.clear();
+    }
+
+    // In a forked child the games in flight at the fork were half stepped by the parent's
+    // threads: they are not finished, and start anew when next sent.
+    void recoverfork() {
+        vectorcore& c = *core;
+        if (!c.async || !c.async->afterfork()) return;
+        for (size_t i = 0; i < c.games.size(); ++i)
+            if (c.inflight[i]) {
+                c.inflight[i] = c.fresh[i] = 0;
+                c.lost[i] = 1;
+            }
+        c.lastbatch.clear();
     }
 
     // Game i's picture into its place in a batch: a copy of its screen, or the picture made.
@@ -329,8 +725,29 @@ class vectorgame {
             c.games[i].makepicture(c.kind, batch + i * size);
     }
 
+    // Every game's picture, on the threads where there are some (a grey picture of 1,024 games
+    // is some 60 ms of one thread).
     void makepictures(uint8_t* batch) {
-        for (size_t i = 0; i < core->games.size(); ++i) picturefor(*core, i, batch);
+        vectorcore& c = *core;
+        const auto some = [&c, batch](size_t first, size_t last) {
+            for (size_t i = first; i < last; ++i) picturefor(c, i, batch);
+        };
+        onthreads(some);
+    }
+
+    // Runs work over every game on the step pool without the GIL, the games marked as being
+    // stepped meanwhile (another Python thread may not touch them); on this thread alone
+    // where there is no pool.
+    void onthreads(const std::function<void(size_t, size_t)>& work) {
+        vectorcore& c = *core;
+        if (!c.pool) return work(0, c.games.size());
+        c.stepping = true;
+        struct done {
+            bool& flag;
+            ~done() { flag = false; }
+        } unmark{c.stepping};
+        pyb::gil_scoped_release free;
+        c.pool->run(c.games.size(), work);
     }
 
     // What reset() hands out: a fresh batch, or the view.
@@ -371,44 +788,22 @@ class vectorgame {
         view = readonlyview(const_cast<uint8_t*>(first), shape, strides, owner);
     }
 
-    // Gymnasium's vector info: the single form's keys, each an array with its mask.
-    pyb::dict info() const {
+    pyb::dict info() {
         const vectorcore& c = *core;
-        const auto n = static_cast<pyb::ssize_t>(c.games.size());
-        pyb::array_t<int64_t> frame(n), score(n), bricks(n);
-        pyb::array_t<bool> second(n), laser(n);
-        int64_t* f = frame.mutable_data();
-        int64_t* s = score.mutable_data();
-        int64_t* b = bricks.mutable_data();
-        bool* d = second.mutable_data();
-        bool* l = laser.mutable_data();
-        for (pyb::ssize_t i = 0; i < n; ++i) {
-            const session& g = c.games[static_cast<size_t>(i)];
-            f[i] = static_cast<int64_t>(g.frame());
-            s[i] = g.score();
-            b[i] = g.state().nblocks;
-            d[i] = g.state().dopple == 1;
-            l[i] = g.state().ms == 1;
-        }
-        // Every game has every key: one read-only mask for all of them, made once.
-        if (!every) every = readonlyarray(std::vector<uint8_t>(static_cast<size_t>(n), 1),
-                                          {n}, pyb::dtype::of<bool>());
-        pyb::dict out;
-        out["frame"] = frame;
-        out["_frame"] = every;
-        out["score"] = score;
-        out["_score"] = every;
-        out["bricks"] = bricks;
-        out["_bricks"] = every;
-        out["second_ball"] = second;
-        out["_second_ball"] = every;
-        out["laser"] = laser;
-        out["_laser"] = every;
-        return out;
+        batchfigures figures(c.games.size());
+        for (size_t i = 0; i < c.games.size(); ++i) figures.fill(i, c.games[i], stepresult{});
+        return figures.info(every);
     }
 
     void notstepping() const {
         if (core->stepping) throw std::runtime_error("another thread is stepping these games");
+    }
+
+    // What reads every game: not while the asynchronous form has some of them in flight.
+    void noneinflight() const {
+        notstepping();
+        if (core->async && core->async->pending() != 0)
+            throw std::runtime_error("games are in flight: recv() them first (or reset())");
     }
 
     void checkopen() const {
@@ -418,7 +813,10 @@ class vectorgame {
 
     std::shared_ptr<vectorcore> core;
     pyb::object view;
-    mutable pyb::object every;
+    pyb::object every;      // the info's masks: every game has every key
+    pyb::object batchmask;  // the same for a batch of the asynchronous form
+    bool syncready = false; // the synchronous form's async_reset: recv() gives its pictures
+    bool syncsent = false;  // the synchronous form's send: recv() steps every game
     bool seeded = false;
 };
 
@@ -428,12 +826,13 @@ void addvectorgame(pyb::module_& m) {
     pyb::class_<vectorgame>(m, "VectorGame",
                             R"(n games stepped together, with Gymnasium's vector API.
 
-VectorGame(n, seeds=None, threads=None, frameskip=1, max_frames=0, obs="indices", *,
-           copy=True, repeat_action_probability=0.0, noop_max=0, max_steps=0, walls=0)
+VectorGame(n, seeds=None, num_threads=None, frameskip=1, max_frames=0, obs="indices", *,
+           threads=None, copy=True, repeat_action_probability=0.0, noop_max=0, max_steps=0, walls=0)
 
 seeds: None (drawn), one whole number s (the games get s, s + 1, ...), or one per game; any
-whole number from 0 up, as for Game. threads: how many threads step the games, the caller's
-included (None: one for every 16 games, at most the machine's cores). Each step returns a
+whole number from 0 up, as for Game. num_threads (also called threads): how many threads step
+the games, the caller's included (None: one for each core the process may run on,
+len(os.sched_getaffinity(0)), at most n). Each step returns a
 fresh batch array of every game's picture, made by the threads; copy=False returns instead
 the read-only view that the obs property always gives (with obs="indices" the games' own
 screens), valid until the next step, reset or close. The other settings are Game's, for
@@ -443,15 +842,26 @@ A game that ends (truncated, or terminated) is started anew by the next step, wh
 for it is not used and whose picture is its new game's first (Gymnasium's next-step
 autoreset); its seed is the next of the seeds following the game's last, and its draws go on.)")
         .def(pyb::init<pyb::handle, pyb::handle, pyb::handle, pyb::handle, pyb::handle,
-                       const std::string&, bool, pyb::handle, pyb::handle, pyb::handle,
-                       pyb::handle>(),
-             pyb::arg("n"), pyb::arg("seeds") = pyb::none(), pyb::arg("threads") = pyb::none(),
+                       const std::string&, pyb::handle, bool, pyb::handle, pyb::handle, pyb::handle,
+                       pyb::handle, pyb::handle>(),
+             pyb::arg("n"), pyb::arg("seeds") = pyb::none(), pyb::arg("num_threads") = pyb::none(),
              pyb::arg("frameskip") = 1, pyb::arg("max_frames") = 0, pyb::arg("obs") = "indices",
-             pyb::kw_only(), pyb::arg("copy") = true, pyb::arg("repeat_action_probability") = 0.0,
-             pyb::arg("noop_max") = 0, pyb::arg("max_steps") = 0, pyb::arg("walls") = 0)
+             pyb::kw_only(), pyb::arg("threads") = pyb::none(), pyb::arg("copy") = true,
+             pyb::arg("repeat_action_probability") = 0.0, pyb::arg("noop_max") = 0,
+             pyb::arg("max_steps") = 0, pyb::arg("walls") = 0, pyb::arg("batch_size") = pyb::none())
         .def("reset", &vectorgame::reset, pyb::arg("seed") = pyb::none(),
              pyb::arg("options") = pyb::none(), "New games for all: (observations, info).")
-        .def("step", &vectorgame::step, pyb::arg("actions"),
+        .def("async_reset", &vectorgame::asyncreset,
+             "Starts new games for all, as reset() does, and sends them: the first recv() gives "
+             "the first batch of their first pictures.")
+        .def("send", &vectorgame::send, pyb::arg("actions"), pyb::arg("env_id") = pyb::none(),
+             "Sends actions to the games env_id (None: those of the last recv()), none of which "
+             "may be in flight; returns at once while the threads step them.")
+        .def("recv", &vectorgame::recv,
+             "Waits for the batch_size games that finish first: (observations, rewards, "
+             "terminated, truncated, info), info['env_id'] naming the games.")
+        .def_property_readonly("batch_size", &vectorgame::batchsize)
+        .def("step", &vectorgame::step, pyb::arg("actions"), pyb::arg("env_id") = pyb::none(),
              "Steps every game: (observations, rewards, terminated, truncated, info).")
         .def("keys", &vectorgame::keys, pyb::arg("index"), pyb::arg("codes"),
              "Types raw key codes into game index's keyboard.")
@@ -474,13 +884,15 @@ autoreset); its seed is the next of the seeds following the game's last, and its
         .def("__exit__", [](vectorgame& g, pyb::args) { g.close(); })
         .def("__len__", &vectorgame::numenvs)
         .def_property_readonly("num_envs", &vectorgame::numenvs)
-        .def_property_readonly("threads", &vectorgame::threads)
+        .def_property_readonly("num_threads", &vectorgame::threads)
+        .def_property_readonly("threads", &vectorgame::threads, "num_threads' older name.")
         .def_property_readonly("obs", &vectorgame::observations,
                                "The last batch of pictures as a read-only view, valid until the "
                                "next step, reset or close.")
         .def_property_readonly("seeds", &vectorgame::seeds, "The seed of each game in play.")
         .def_property_readonly("frameskip", [](const vectorgame& g) { return g.rules().frameskip; })
-        .def_property_readonly("max_frames", [](const vectorgame& g) { return g.rules().maxframes; })
+        .def_property_readonly("max_frames",
+                               [](const vectorgame& g) { return g.rules().maxframes; })
         .def_property_readonly("max_steps", [](const vectorgame& g) { return g.rules().maxsteps; })
         .def_property_readonly("repeat_action_probability",
                                [](const vectorgame& g) { return g.rules().sticky; })
