@@ -9,7 +9,8 @@ player of ``pixelwall --headless`` would see, frame for frame and pixel for pixe
 - :class:`VectorGame` steps n games together on C++ threads, each drawing into its slice of
   one batch array, with the autoreset and ``info`` conventions of Gymnasium's vector API.
 - :data:`PALETTE` turns colour indices into RGB: ``PALETTE[obs]``.
-- ``pixelwall.gym`` registers ``pixelwall/Pixelwall-v0`` where Gymnasium is installed.
+- ``pixelwall.gym`` registers ``pixelwall/Pixelwall-v1`` (ALE's v5 settings) and
+  ``pixelwall/Pixelwall-v0`` (the exact game a frame a step) where Gymnasium is installed.
 """
 import enum as _enum
 

@@ -1,27 +1,36 @@
 # SPDX-License-Identifier: MIT
 """Gymnasium's registration of pixelwall, where Gymnasium is installed.
 
-``import pixelwall.gym`` registers ``pixelwall/Pixelwall-v0`` (``gymnasium.make``) with its
-vector form (``gymnasium.make_vec(..., vectorization_mode="vector_entry_point")``, which is
+``import pixelwall.gym`` registers two envs (``gymnasium.make``), each with its vector form
+(``gymnasium.make_vec(..., vectorization_mode="vector_entry_point")``, which is
 :class:`pixelwall.VectorGame` itself, stepping its games on C++ threads). Without Gymnasium it
 registers nothing and ``AVAILABLE`` is False; :class:`pixelwall.Game` and
 :class:`pixelwall.VectorGame` follow Gymnasium's conventions without it.
 
-The registered env follows the Arcade Learning Environment's v5 envs: 4 frames a step, sticky
-actions with a chance of 0.25, and episodes truncated at 108,000 frames (30 minutes of play at
-60 frames a second: 27,000 steps of 4 frames). Every one of these is a keyword of ``make`` and
-``make_vec``: ``frameskip``, ``repeat_action_probability``, ``max_frames`` (0: no limit),
-``noop_max``, ``walls``, ``obs``, ``render_mode``, ``max_episode_steps``.
+``pixelwall/Pixelwall-v1`` follows the Arcade Learning Environment's v5 envs: 4 frames a step,
+sticky actions with a chance of 0.25, and episodes truncated at 108,000 frames (30 minutes of
+play at 60 frames a second: 27,000 steps of 4 frames). ``pixelwall/Pixelwall-v0`` is the env
+as it was first registered, the exact game a frame a step with nothing random in it, now also
+truncated at 108,000 frames. Every setting is a keyword of ``make`` and ``make_vec``:
+``frameskip``, ``repeat_action_probability``, ``max_frames`` (0: no limit), ``noop_max``,
+``walls``, ``obs``, ``render_mode``, ``max_episode_steps``.
 """
 import numpy as np
 
 from ._pixelwall import Game, VectorGame, PALETTE
 
-ENV_ID = "pixelwall/Pixelwall-v0"
-
-# The registered env's settings, as ALE's v5 envs have them.
-DEFAULTS = {"frameskip": 4, "repeat_action_probability": 0.25, "max_frames": 108_000,
-            "noop_max": 0, "walls": 0, "obs": "indices"}
+# The registered envs and their settings. A registered env's settings are never changed under
+# its name, so that results reported for it stay comparable: new settings take a new version.
+REGISTERED = {
+    # The exact game, a frame a step; its episodes end as every registered env's do.
+    "pixelwall/Pixelwall-v0": {"frameskip": 1, "repeat_action_probability": 0.0,
+                               "max_frames": 108_000, "noop_max": 0, "walls": 0, "obs": "indices"},
+    # As ALE's v5 envs are set.
+    "pixelwall/Pixelwall-v1": {"frameskip": 4, "repeat_action_probability": 0.25,
+                               "max_frames": 108_000, "noop_max": 0, "walls": 0, "obs": "indices"},
+}
+ENV_ID = "pixelwall/Pixelwall-v1"  # the one to start with
+DEFAULTS = REGISTERED[ENV_ID]
 
 try:
     import gymnasium
@@ -141,7 +150,9 @@ if AVAILABLE:
         def close_extras(self, **kwargs):
             self.games.close()
 
-    if ENV_ID not in gymnasium.registry:
-        gymnasium.register(ENV_ID, entry_point="pixelwall.gym:PixelwallEnv",
+    for _id, _settings in REGISTERED.items():
+        if _id in gymnasium.registry:
+            continue
+        gymnasium.register(_id, entry_point="pixelwall.gym:PixelwallEnv",
                            vector_entry_point="pixelwall.gym:PixelwallVectorEnv",
-                           kwargs=dict(DEFAULTS))
+                           kwargs=dict(_settings))

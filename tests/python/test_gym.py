@@ -65,16 +65,23 @@ def test_check_env_passes_with_copies_kept(obs):
     env.close()
 
 
-def test_the_registered_env_and_its_defaults():
-    spec = gymnasium.spec(ENV)
-    assert spec.kwargs == {"frameskip": 4, "repeat_action_probability": 0.25, "max_frames": 108_000,
-                           "noop_max": 0, "walls": 0, "obs": "indices"}
-    env = gymnasium.make(ENV)
+@pytest.mark.parametrize("name, frameskip, sticky", [
+    ("pixelwall/Pixelwall-v0", 1, 0.0),   # the exact game, as first registered
+    ("pixelwall/Pixelwall-v1", 4, 0.25),  # ALE's v5 settings
+])
+def test_the_registered_envs_and_their_defaults(name, frameskip, sticky):
+    spec = gymnasium.spec(name)
+    assert spec.kwargs == {"frameskip": frameskip, "repeat_action_probability": sticky,
+                           "max_frames": 108_000, "noop_max": 0, "walls": 0, "obs": "indices"}
+    env = gymnasium.make(name)
     game = env.unwrapped.game
-    assert (game.frameskip, game.repeat_action_probability, game.max_frames) == (4, 0.25, 108_000)
-    vec = entry(2)
-    assert (vec.unwrapped.games.frameskip, vec.unwrapped.games.max_frames) == (4, 108_000)
+    assert (game.frameskip, game.repeat_action_probability, game.max_frames) == (
+        frameskip, sticky, 108_000)
+    vec = gymnasium.make_vec(name, num_envs=2, vectorization_mode="vector_entry_point")
+    assert (vec.unwrapped.games.frameskip, vec.unwrapped.games.max_frames) == (frameskip, 108_000)
     assert vec.metadata["autoreset_mode"] == gymnasium.vector.AutoresetMode.NEXT_STEP
+    env.close()
+    vec.close()
 
 
 def test_an_episode_ends_by_108000_frames_and_the_statistics_say_so():
@@ -238,3 +245,17 @@ def test_the_documented_training_example_learns():
     assert words[0] == "random" and words[2] == "learned", last
     random_score, learned = float(words[1]), float(words[3])
     assert learned > random_score
+
+
+def test_v0_is_the_exact_game_a_frame_a_step():
+    env = gymnasium.make("pixelwall/Pixelwall-v0")
+    game = pixelwall.Game(7)
+    first, _ = env.reset(seed=7)
+    np.testing.assert_array_equal(first, game.reset(seed=7)[0])
+    for a in np.random.default_rng(5).integers(0, 6, 600).tolist():
+        obs, reward, terminated, truncated, info = env.step(a)
+        want = game.step(a)
+        np.testing.assert_array_equal(obs, want[0])
+        assert (reward, terminated, truncated, info["frame"]) == (want[1], want[2], want[3],
+                                                                  want[4]["frame"])
+    env.close()
