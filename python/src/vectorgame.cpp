@@ -263,8 +263,8 @@ class vectorgame {
         if (a.ndim() != 1 || static_cast<size_t>(a.shape(0)) != n)
             throw pyb::value_error("actions have the shape (" + std::to_string(n) + ",), not " +
                                    pyb::str(a.attr("shape")).cast<std::string>());
-        const auto as64 =
-            pyb::array_t<int64_t, pyb::array::c_style | pyb::array::forcecast>::ensure(a);
+        using forcedint64s = pyb::array_t<int64_t, pyb::array::c_style | pyb::array::forcecast>;
+        const auto as64 = forcedint64s::ensure(a);
         takeactions(as64.data());
     }
 

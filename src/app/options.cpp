@@ -28,9 +28,13 @@ struct optiondef {
     bool setting = false;
 };
 
+// The option field a setter writes (named once: clang-formats of different ages space the
+// member pointer's star otherwise).
+template <class T> using optionfield = T options::*;
+
 // A switch on the command line has no value (v is empty); in a settings file it says yes or
 // no, and applysetting hands yes on as an empty value.
-template <bool options::*field>
+template <optionfield<bool> field>
 std::string setswitch(options& o, std::string_view name, std::string_view v) {
     if (v.empty() || v == "no") {
         o.*field = v.empty();
@@ -45,7 +49,7 @@ std::string setautopause(options& o, std::string_view name, std::string_view v) 
     return {};
 }
 
-template <bool options::*field>
+template <optionfield<bool> field>
 std::string setonoff(options& o, std::string_view name, std::string_view v) {
     if (v != "on" && v != "off") return std::string(name) + " is on or off, not " + quoted(v);
     o.*field = v == "on";
@@ -89,14 +93,14 @@ std::string setmap(options& o, std::string_view name, std::string_view v) {
     return {};
 }
 
-template <std::string options::*field>
+template <optionfield<std::string> field>
 std::string setfile(options& o, std::string_view name, std::string_view v) {
     if (v.empty()) return std::string(name) + " needs a file name";
     o.*field = v;
     return {};
 }
 
-template <class T, T options::*field, T lo, T hi>
+template <class T, optionfield<T> field, T lo, T hi>
 std::string setnumber(options& o, std::string_view name, std::string_view v) {
     if (!wholenumber<T>(v, lo, hi, o.*field))
         return std::string(name) + " takes a whole number from " + std::to_string(lo) + " to " +

@@ -44,7 +44,7 @@ bool shellpipe(std::string path) {
 
 // The file's text, at most settingsmost bytes; false with the fault otherwise.
 bool readtext(const std::string& path, std::string& text, std::string& fault) {
-    struct stat st {};
+    struct stat st = {};
     if (stat(path.c_str(), &st) != 0) {
         fault = path + ": cannot be read: " + std::strerror(errno);
         return false;
@@ -72,7 +72,7 @@ bool readtext(const std::string& path, std::string& text, std::string& fault) {
         fault = path + ": cannot be read: " + std::strerror(errno);
         return false;
     }
-    struct stat now {};
+    struct stat now = {};
     if (fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
         ::close(fd);
         fault = path + ": changed while being opened";
@@ -161,7 +161,7 @@ bool readsettings(const std::string& path, bool mustexist, options& o, std::stri
     // The usual file may not be there, or not be reachable (a HOME that another user's run
     // cannot enter): either way there are no settings. A link to nothing is a mistake to say.
     if (!mustexist) {
-        struct stat st {};
+        struct stat st = {};
         if (lstat(path.c_str(), &st) != 0) return true;
         if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0 && errno == ENOENT) {
             fault = path + ": is a link to " + quoted(linktext(path), PATH_MAX) +

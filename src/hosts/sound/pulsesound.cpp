@@ -39,8 +39,7 @@ bool pulsesound::makecontext() {
     context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop), "pixelwall", props);
     pa_proplist_free(props);
     if (!context) return false;
-    pa_context_set_state_callback(
-        context, [](pa_context*, void* self) { onstate(self); }, this);
+    pa_context_set_state_callback(context, &oncontextstate, this);
     return pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
 }
 
@@ -79,8 +78,7 @@ bool pulsesound::makestream() {
     const pa_sample_spec format{PA_SAMPLE_S16NE, samplerate, 1};
     stream = pa_stream_new(context, "PC speaker", &format, nullptr);
     if (!stream) return false;
-    pa_stream_set_state_callback(
-        stream, [](pa_stream*, void* self) { onstate(self); }, this);
+    pa_stream_set_state_callback(stream, &onstreamstate, this);
     pa_stream_set_write_callback(stream, &onwrite, this);
     // The server sizes its own buffers so that all it holds is the latency asked for (unless
     // the player's PULSE_LATENCY_MSEC says otherwise), and asks for a chunk at a time.

@@ -58,6 +58,8 @@ class pulsesound : public sounddevice {
 
     static void onwrite(pa_stream* s, std::size_t bytes, void* self);
     static void onstate(void* self);
+    static void oncontextstate(pa_context*, void* self) { onstate(self); }
+    static void onstreamstate(pa_stream*, void* self) { onstate(self); }
     static void ondeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
 
     pa_threaded_mainloop* loop = nullptr;
