@@ -111,6 +111,7 @@ pulsesound::~pulsesound() {
         if (retrytimer) api->time_free(retrytimer);
         if (silencetimer) api->time_free(silencetimer);
         retrytimer = silencetimer = nullptr;
+        unwatchserver();
         const bool playing = running && stream && pa_stream_get_state(stream) == PA_STREAM_READY;
         pa_threaded_mainloop_unlock(loop);
         if (playing) {
@@ -181,6 +182,10 @@ void pulsesound::onwrite(pa_stream* s, std::size_t bytes, void* self) {
 void pulsesound::onstate(void* self) {
     auto* a = static_cast<pulsesound*>(self);
     const pa_context_state_t cs = pa_context_get_state(a->context);
+    if (cs == PA_CONTEXT_READY) {
+        const char* reached = pa_context_get_server(a->context);
+        a->server = reached ? reached : "";
+    }
     const bool failed = !PA_CONTEXT_IS_GOOD(cs) ||
                         (a->stream && !PA_STREAM_IS_GOOD(pa_stream_get_state(a->stream)));
     if (failed && a->running && !a->closing) {
@@ -201,6 +206,7 @@ void pulsesound::onstate(void* self) {
             if (a->silencetimer) api->time_free(a->silencetimer);
             if (a->retrytimer) api->time_free(a->retrytimer);
             a->silencetimer = a->retrytimer = nullptr;
+            a->unwatchserver();
             std::fputs("pixelwall: sound is back: PulseAudio\n", stderr);
             a->latest = static_cast<int>(news::back);
         }
@@ -241,6 +247,34 @@ void pulsesound::lose() {
             static_cast<pulsesound*>(self)->retry();
         },
         this);
+    watchserver();
+}
+
+void pulsesound::watchserver() {
+    if (!socketseen.start(server)) return;
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
+    socketevent = api->io_new(
+        api, socketseen.fd(), PA_IO_EVENT_INPUT,
+        [](pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* self) {
+            static_cast<pulsesound*>(self)->onsocket();
+        },
+        this);
+    if (!socketevent) socketseen.stop();
+}
+
+void pulsesound::unwatchserver() {
+    if (socketevent) pa_threaded_mainloop_get_api(loop)->io_free(socketevent);
+    socketevent = nullptr;
+    socketseen.stop();
+}
+
+// The socket made again: the next try is now, and a try that fails then is followed by the
+// next a second later, as after the loss.
+void pulsesound::onsocket() {
+    if (!socketseen.appeared() || closing || !lost || !retrytimer) return;
+    retry_us = firstretry_us / 2;
+    const timeval soon = after(appeared_us);
+    pa_threaded_mainloop_get_api(loop)->time_restart(retrytimer, &soon);
 }
 
 // A try that has not come back in its time is given up, and the next starts: a server that
