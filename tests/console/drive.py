@@ -56,8 +56,11 @@ class Monitor:
         return out.decode(errors="replace")
 
     def __call__(self, command):
-        self.s.sendall(command.encode() + b"\n")
-        return self.read()
+        try:
+            self.s.sendall(command.encode() + b"\n")
+            return self.read()
+        except OSError as e:
+            fail(f"QEMU's monitor closed at '{command}' ({e}): the machine went off early")
 
 
 def readppm(path):
@@ -168,6 +171,10 @@ try:
             fail("the game's picture never showed (playing.png is the last screendump)")
         time.sleep(1)
     shown = time.monotonic() - start
+    # The console's mode, not the game's: a mode change shows as a 640 x 480 screendump.
+    if (len(playing[0]), len(playing)) != (WIDTH, HEIGHT):
+        fail(f"the game set the console to {len(playing[0])} x {len(playing)}, not its own "
+             f"{WIDTH} x {HEIGHT} (playing.png)")
     time.sleep(2)
 
     def key(name, wait=1.5):
@@ -198,7 +205,6 @@ for l in lines:
         pictures[name] = readpng(path)
 messages = [l for l in lines if l.startswith("pixelwall:")]
 
-# The console's mode, not the game's: a mode change would show as a 640 x 480 screendump.
 for name, rows in (("playing", playing), ("paused", paused)):
     size = (len(rows[0]), len(rows))
     if size != (WIDTH, HEIGHT):
