@@ -4,6 +4,7 @@
 #include "support/slurp.h"
 #include "support/tempdir.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>

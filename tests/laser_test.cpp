@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "playfield/laser.h"
@@ -99,13 +100,13 @@ TEST(MoveLaser, EmptyColumnScoresNothingAndCutsNothing) {
     f.g.x = 120;
     drawpaddle(f.g, *f.pf);
     erasepaddleright(f.g, *f.pf);
-    const auto before = s.pixels();
+    const auto before = std::make_unique<screen::pixels_t>(s.pixels()); // too big for a stack
     EXPECT_EQ(flyall(f, 120), 68);
     EXPECT_EQ(f.g.score, 0u);
     for (int y = 0; y < screenheight; ++y)
         for (int x = 0; x < screenwidth; ++x) {
             if (x == 246 && y <= 350) continue;
-            ASSERT_EQ(s.getpixel(x, y), before[size_t(y * screenwidth + x)]) << x << "," << y;
+            ASSERT_EQ(s.getpixel(x, y), (*before)[size_t(y * screenwidth + x)]) << x << "," << y;
         }
 }
 

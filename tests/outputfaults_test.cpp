@@ -239,8 +239,7 @@ TEST_F(OutputFaults, AnotherProcesssOpenFileIsWrittenAsTheFileItIs) {
         ASSERT_GT(pid, 0);
         const std::string link = "/proc/" + std::to_string(pid) + "/fd/3";
         // Until the shell has opened it: descriptor 3 may first be one the child inherited.
-        struct stat want {
-        }, got{};
+        struct stat want = {}, got = {};
         ASSERT_EQ(stat(file.c_str(), &want), 0);
         for (int i = 0; i < 1000; ++i) {
             if (stat(link.c_str(), &got) == 0 && got.st_ino == want.st_ino &&
@@ -307,8 +306,7 @@ TEST_F(OutputFaults, AStopWhileAPipeWaitsForItsReaderSaysNothing) {
         SCOPED_TRACE(sig);
         // A test started in the background has SIGINT ignored, and the program would keep it
         // so (as under nohup): the run gets the signal as a terminal would give it.
-        struct sigaction dfl {
-        }, saved{};
+        struct sigaction dfl = {}, saved = {};
         dfl.sa_handler = SIG_DFL;
         sigaction(sig, &dfl, &saved);
         test::launch l;

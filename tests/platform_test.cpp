@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/keyboard.h"
 #include "platform/rng.h"
 #include "platform/speaker.h"
@@ -87,7 +89,8 @@ TEST(Keyboard, GetchOnAnEmptyBufferDoesNotWait) {
 }
 
 TEST(Speaker, LowFrequenciesDoNothingAndTheTimerDividesItsClock) {
-    speaker s;
+    const auto held = std::make_unique<speaker>(); // its log alone fills a wasm stack
+    speaker& s = *held;
     s.sound(18);
     EXPECT_FALSE(s.ison());
     EXPECT_EQ(s.pending(), 0u);
@@ -106,7 +109,8 @@ TEST(Speaker, LowFrequenciesDoNothingAndTheTimerDividesItsClock) {
 }
 
 TEST(Speaker, EventsCarryTheHostsTimeAndOverflowIsCountedNotOverwritten) {
-    speaker s;
+    const auto held = std::make_unique<speaker>(); // its log alone fills a wasm stack
+    speaker& s = *held;
     s.settime(1000);
     s.sound(1200);
     s.settime(2500);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "playfield/probe.h"
@@ -186,12 +187,12 @@ TEST(ProbeBall, FlashRingLeavesEveryPixelAsItWas) {
     field f;
     auto& px = f.scr().pixels();
     for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>((i * 7 + i / 640) % 16);
-    const auto before = px;
+    const auto before = std::make_unique<screen::pixels_t>(px); // too big for a wasm stack
     // Out of the zone, so that the hit ring changes nothing; corners put flash points off the
     // screen.
     for (auto [cx, cy] : {std::pair{203, 303}, {-2, 338}, {628, 338}, {3, 223}}) {
         probeball(f.g, *f.pf, int16_t(cx), int16_t(cy), 12, flashring::on);
-        EXPECT_TRUE(px == before) << cx << "," << cy;
+        EXPECT_TRUE(px == *before) << cx << "," << cy;
     }
     EXPECT_EQ(f.g.score, 0u);
 }

@@ -239,22 +239,24 @@ struct refgame {
     }
 };
 
-// Keeps what a window would show at each pause and every speaker change.
+// Keeps what a window would show at each pause and every speaker change. The screens it keeps
+// are on the heap, as the platform's is: two of them are far more than a wasm stack holds.
 class recordinghost final : public host {
   public:
     void framedelay(const screen& s, speaker& spk) override {
-        pause = s.pixels();
+        *pause = s.pixels();
         take(spk);
     }
     void sweepdelay(const screen& s, speaker& spk) override {
-        if (sweeps++ == 0) sweepimage = s.pixels();
+        if (sweeps++ == 0) *sweepimage = s.pixels();
         take(spk);
     }
     void take(speaker& spk) {
         for (size_t i = 0; i < spk.pending(); ++i) tones.push_back(spk.at(i).divisor);
         spk.drain();
     }
-    screen::pixels_t pause{}, sweepimage{};
+    std::unique_ptr<screen::pixels_t> pause = std::make_unique<screen::pixels_t>(),
+                                      sweepimage = std::make_unique<screen::pixels_t>();
     int sweeps = 0;
     std::vector<uint32_t> tones;
 };
@@ -296,7 +298,7 @@ void runlockstep(uint16_t seed, uint64_t frames, uint32_t keyseed, const std::st
         const frameoutcome o = runframe(f.g, *f.pf);
         const int ro = r.frame();
         ASSERT_EQ(int(o), ro) << "frame " << n;
-        ASSERT_EQ(firstdiff(fh.pause, rh.pause), "") << "pause of frame " << n;
+        ASSERT_EQ(firstdiff(*fh.pause, *rh.pause), "") << "pause of frame " << n;
         ASSERT_EQ(firstdiff(f.scr().pixels(), r.S().pixels()), "") << "end of frame " << n;
         ASSERT_EQ(fh.tones, rh.tones) << "tones of frame " << n;
         fh.tones.clear();
@@ -311,7 +313,7 @@ void runlockstep(uint16_t seed, uint64_t frames, uint32_t keyseed, const std::st
                     std::strcmp(a.mystring, b.mystring) == 0)
             << "state of frame " << n;
         if (o == frameoutcome::newwall) {
-            ASSERT_EQ(firstdiff(fh.sweepimage, rh.sweepimage), "") << "sweep of frame " << n;
+            ASSERT_EQ(firstdiff(*fh.sweepimage, *rh.sweepimage), "") << "sweep of frame " << n;
             fh.sweeps = rh.sweeps = 0;
             ++walls;
             newwall(f.g, *f.pf);

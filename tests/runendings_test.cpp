@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -169,8 +170,7 @@ TEST_F(RunEnding, AHangupTheCallerIgnoresIsIgnored) {
 
 // A run inside a program (a test, a benchmark) gives the caller's signal handling back.
 TEST_F(RunEnding, TheCallersSignalHandlingComesBack) {
-    struct sigaction mine {
-    }, was[3];
+    struct sigaction mine = {}, was[3];
     mine.sa_handler = [](int) {};
     sigemptyset(&mine.sa_mask);
     mine.sa_flags = SA_RESTART;
@@ -185,7 +185,7 @@ TEST_F(RunEnding, TheCallersSignalHandlingComesBack) {
     headlesshost h(false, 60);
     EXPECT_EQ(rungame(opt, h), 0);
     for (int i = 0; i < 3; ++i) {
-        struct sigaction now {};
+        struct sigaction now = {};
         sigaction(sigs[i], nullptr, &now);
         EXPECT_EQ(now.sa_handler, i == 0 ? mine.sa_handler : was[i].sa_handler) << sigs[i];
         EXPECT_EQ(now.sa_flags & SA_RESTART, i == 0 ? SA_RESTART : was[i].sa_flags & SA_RESTART);

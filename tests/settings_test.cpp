@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -293,7 +294,7 @@ class SettingsFiles : public test::tempdirtest {
 TEST_F(SettingsFiles, OnlyAFileOfSettingsIsRead) {
     const std::string fifo = at("fifo"), sparse = at("sparse.conf"), over = at("over.conf");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    { std::ofstream f(sparse); }
+    std::ofstream{sparse}; // made empty, then grown sparse
     std::filesystem::resize_file(sparse, 1ull << 30);
     std::ofstream(over) << std::string(settingsmost + 1, '#');
     std::ofstream(at("full.conf")) << std::string(settingsmost - 11, '#') << "\nscale = 2\n";

@@ -105,11 +105,11 @@ TEST_F(Wall, EraseBlackensTheCellHoldingThePointAndTheNextFirstColumn) {
 
 TEST_F(Wall, ErasingABlackCellChangesOnlyTheNeighboursFirstColumn) {
     erasecell(g, *pf, 300, 50);
-    const auto before = pf->scr.pixels();
+    const auto before = std::make_unique<screen::pixels_t>(pf->scr.pixels()); // too big for a stack
     pf->scr.setcolor(9);
     pf->scr.line(360, 48, 360, 71); // the neighbour's first column painted back
     erasecell(g, *pf, 300, 50);
-    EXPECT_EQ(pf->scr.pixels(), before);
+    EXPECT_EQ(pf->scr.pixels(), *before);
     countblocks(g, *pf);
     EXPECT_EQ(g.nblocks, 35); // cell (3, 2) still counts
 }

@@ -23,7 +23,7 @@ struct outputtarget {
     std::string folder; // the folder of path
     std::string name;   // the last part of path
     int fd = -1;
-    struct stat st {};    // of what exists (not for absent)
+    struct stat st = {};  // of what exists (not for absent)
     bool vialink = false; // the last part was reached through a link
     bool follow = false;  // path itself is a link to follow when opened (one in /proc/PID/fd)
     bool inplace = false; // a regular file reached only through /proc/PID/fd: never renamed over

@@ -55,7 +55,7 @@ bool readtext(const std::string& path, std::string& text, std::string& fault) {
         fault = name + ": " + why;
         return false;
     };
-    struct stat st {};
+    struct stat st = {};
     if (lstat(path.c_str(), &st) != 0) return failed("cannot be read: " + reason(errno));
     const bool link = S_ISLNK(st.st_mode);
     if (link && stat(path.c_str(), &st) != 0) return failed("cannot be read: " + reason(errno));
@@ -144,7 +144,7 @@ bool readsettings(const std::string& path, bool mustexist, options& o, std::stri
     // The usual file may not be there, or not be reachable (a HOME that another user's run
     // cannot enter): either way there are no settings. A link to nothing is a mistake to say.
     if (!mustexist) {
-        struct stat st {};
+        struct stat st = {};
         if (lstat(path.c_str(), &st) != 0) return true;
         if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0 && errno == ENOENT) {
             fault = printable(path) + ": is a link to " + quotedpath(linktext(path)) +

@@ -33,12 +33,12 @@ extern "C" void onstop(int sig) {
 stopsignals::stopsignals() {
     runthread = pthread_self();
     stopsignal = 0;
-    struct sigaction stop {};
+    struct sigaction stop = {};
     stop.sa_handler = onstop;
     stop.sa_flags = 0; // no SA_RESTART
     sigemptyset(&stop.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop.sa_mask, sig);
-    struct sigaction ignore {};
+    struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     for (size_t i = 0; i < std::size(handled); ++i) {

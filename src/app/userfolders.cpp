@@ -14,7 +14,7 @@ namespace pw {
 namespace {
 
 bool isfolder(const std::string& p) {
-    struct stat st {};
+    struct stat st = {};
     return !p.empty() && stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -28,7 +28,7 @@ std::string env(const char* name) {
 std::string smallfile(const std::string& path, std::size_t most) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return {};
-    struct stat st {};
+    struct stat st = {};
     std::string text;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
         static_cast<std::size_t>(st.st_size) <= most) {

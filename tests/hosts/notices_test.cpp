@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -44,7 +45,8 @@ bool inside(const rect& b, int x, int y) {
 }
 
 TEST(notices, laidoverthepictureandgonewithoutatrace) {
-    screen scr;
+    const auto heldscreen = std::make_unique<screen>(); // too big for a wasm stack
+    screen& scr = *heldscreen;
     busy(scr, 0);
     noticeboard board;
     board.hold("paused: press a key to go on");
@@ -60,7 +62,10 @@ TEST(notices, laidoverthepictureandgonewithoutatrace) {
     for (const auto [w, h] : sizes) {
         for (const scaling s : {scaling::sharp, scaling::integer}) {
             const placement p = fit(s, w, h);
-            presenter clean, shown;
+            // Two presenters' change lists are more than a wasm stack holds.
+            const auto cleanheld = std::make_unique<presenter>(),
+                       shownheld = std::make_unique<presenter>();
+            presenter &clean = *cleanheld, &shown = *shownheld;
             clean.place(p, f);
             shown.place(p, f);
             memtarget bare(w, h), window(w, h);
@@ -91,7 +96,8 @@ TEST(notices, laidoverthepictureandgonewithoutatrace) {
             EXPECT_EQ(shown.shown().pixels(), scr.pixels()) << "the notices reached the image";
 
             // A frame that draws across the box: the box again, and sent.
-            screen next = scr;
+            const auto nextheld = std::make_unique<screen>(scr);
+            screen& next = *nextheld;
             const int sx = (l.box.x - p.ox) * screenwidth / p.w + 1;
             const int sy = (l.box.y - p.oy) * screenheight / p.h + 1;
             if (sx >= 0 && sy >= 0 && sx < screenwidth && sy < screenheight) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "hosts/audiomeasure.h"
 #include "hosts/common/tonerenderer.h"
@@ -22,6 +23,8 @@ double ms(std::size_t samples) {
 // of each, what it played with the time up to which it has played; the device, whose clock runs
 // `skew` off the game's, takes chunks of 10 ms, or of the sizes `chunks` names in turn (each of
 // at least 10 ms less the first's).
+// Kept on the heap: the speaker's log and the renderer's queue fill a wasm stack
+// twice over.
 struct playground {
     explicit playground(double skew = 0, int volume = tonerenderer::defaultvolume)
         : skew(skew), audio(rate, margin, volume) {}
@@ -83,7 +86,8 @@ bool hasgap(const std::vector<int16_t>& s, const measure::span& b) {
 }
 
 TEST(ToneRenderer, AHitSoundsAsA15msBlipAtTheTimersFrequency) {
-    playground t;
+    const auto held = std::make_unique<playground>();
+    playground& t = *held;
     t.at(100000);
     t.spk.sound(1200);
     t.spk.nosound(); // the cell was painted in no time at all
@@ -104,7 +108,8 @@ TEST(ToneRenderer, AHitWhileTheLastStillSoundsLengthensIt) {
     };
     for (const row& r :
          {row{100000, 1, 15}, row{108000, 1, 23}, row{114000, 1, 29}, row{133333, 2, 15}}) {
-        playground t;
+        const auto held = std::make_unique<playground>();
+        playground& t = *held;
         t.at(100000);
         t.spk.sound(1200);
         t.spk.nosound();
@@ -123,7 +128,8 @@ TEST(ToneRenderer, AHitWhileTheLastStillSoundsLengthensIt) {
 }
 
 TEST(ToneRenderer, AToneOnForManyChunksPlaysWholeAsLongAsTheSpeakerIsOn) {
-    playground t;
+    const auto held = std::make_unique<playground>();
+    playground& t = *held;
     t.at(50000);
     t.spk.sound(440);
     t.until(90000);
@@ -138,7 +144,8 @@ TEST(ToneRenderer, AToneOnForManyChunksPlaysWholeAsLongAsTheSpeakerIsOn) {
 }
 
 TEST(ToneRenderer, TheWinSweepRisesFrom19To1199HzAndEndsInSilence) {
-    playground t;
+    const auto held = std::make_unique<playground>();
+    playground& t = *held;
     const uint64_t start = 200000;
     for (int f = 0; f < 1200; ++f) {
         t.at(start + uint64_t(f) * 1500);
@@ -167,7 +174,8 @@ TEST(ToneRenderer, TheWinSweepRisesFrom19To1199HzAndEndsInSilence) {
 }
 
 TEST(ToneRenderer, ALateEventPlaysAtOnceAndWhole) {
-    playground t;
+    const auto held = std::make_unique<playground>();
+    playground& t = *held;
     t.until(100000);
     t.deviceupto(200000);
     t.at(20000); // long before what was already played: a game that lost time
@@ -188,7 +196,8 @@ TEST(ToneRenderer, VolumeScalesTheWaveAndGlidesWithoutAClick) {
         double peak; // of the steady tone
     };
     for (const row& r : {row{0, 0}, row{50, 6000}, row{100, 12000}}) {
-        playground t(0, r.volume);
+        const auto held = std::make_unique<playground>(0, r.volume);
+        playground& t = *held;
         t.at(50000);
         t.spk.sound(440);
         t.finish(200000);
@@ -197,7 +206,8 @@ TEST(ToneRenderer, VolumeScalesTheWaveAndGlidesWithoutAClick) {
         EXPECT_NEAR(peak, r.peak * 1.1, r.peak * 0.1 + 1) << r.volume; // an edge overshoots
     }
     // Turned from 100 to 0 in the middle of a tone: no step larger than the wave's own edges.
-    playground t(0, 100);
+    const auto held = std::make_unique<playground>(0, 100);
+    playground& t = *held;
     t.at(50000);
     t.spk.sound(440);
     t.until(100000);
@@ -230,7 +240,8 @@ TEST(ToneRenderer, FollowsADeviceClockRunningFastOrSlowWithoutACut) {
          {row{0.005, {480}}, row{-0.005, {480}}, row{0.005, {480, 720, 240, 960, 120, 360}},
           row{-0.005, {480, 720, 240, 960, 120, 360}}}) {
         const double skew = r.skew;
-        playground t(skew);
+        const auto held = std::make_unique<playground>(skew);
+        playground& t = *held;
         t.chunks = r.chunks;
         uint64_t now = 0, frames = 0, hits = 0;
         int64_t leastlead = INT64_MAX, mostlead = INT64_MIN;

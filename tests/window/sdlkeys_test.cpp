@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "hosts/pccodesof.h"
+#include "hosts/sdl/keyrouter.h"
 #include "hosts/sdl/sdlkeys.h"
 
 namespace pw {
@@ -75,6 +76,43 @@ TEST(KeyDown, GivesWhatGetchGaveOnThePc) {
         EXPECT_EQ(got.count, r.want.count) << "key " << r.sym << " mod " << r.mod;
         EXPECT_EQ(got.codes, r.want.codes) << "key " << r.sym << " mod " << r.mod;
     }
+}
+
+// PrintScreen by whichever name the video driver gives it; the key under it is no picture.
+TEST(KeyDown, PrintScreenWhateverTheDriverCallsIt) {
+    struct pcase {
+        SDL_Scancode scancode;
+        SDL_Keycode sym;
+        bool shot;
+    };
+    // clang-format off
+    const pcase cases[] = {
+        {SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, true}, // X, Wayland
+        {SDL_SCANCODE_SYSREQ, SDLK_SYSREQ, true},           // the console's evdev table
+        {SDL_SCANCODE_SYSREQ, SDLK_UNKNOWN, true},          // a layout with no key for it
+        {SDL_SCANCODE_PRINTSCREEN, SDLK_UNKNOWN, true},
+        {SDL_SCANCODE_SCROLLLOCK, SDLK_SCROLLLOCK, false},
+        {SDL_SCANCODE_PAUSE, SDLK_PAUSE, false},
+    };
+    // clang-format on
+    keyboard kbd;
+    keyrouter router(kbd);
+    for (const pcase& c : cases) {
+        SDL_KeyboardEvent e{};
+        e.type = SDL_KEYDOWN;
+        e.keysym.scancode = c.scancode;
+        e.keysym.sym = c.sym;
+        EXPECT_EQ(isprintscreen(e.keysym), c.shot) << SDL_GetScancodeName(c.scancode);
+        EXPECT_EQ(router.keydown(e, false) == windowkey::screenshot, c.shot)
+            << SDL_GetScancodeName(c.scancode);
+        EXPECT_FALSE(kbd.kbhit()) << "the picture's key reaches the game";
+    }
+    // A repeat of a held PrintScreen saves nothing more.
+    SDL_KeyboardEvent held{};
+    held.keysym.scancode = SDL_SCANCODE_SYSREQ;
+    held.keysym.sym = SDLK_SYSREQ;
+    held.repeat = 1;
+    EXPECT_EQ(router.keydown(held, false), windowkey::none);
 }
 
 TEST(KeyDown, AltEnterBelongsToTheHost) {

@@ -112,13 +112,13 @@ def readwav(path):
 
 
 def saidonce(lines, name, restarted):
-    """The two lines, once each; returns them and the time the second came. The first try
-    comes a second after the loss, the next two seconds later, and so on: the sound is back
-    within four seconds of the server's."""
+    """The two lines, once each; returns them and the time the second came. The game watches
+    for the server's socket to be made again and tries at once: the sound is back within two
+    seconds of the server's (a timer's back-off alone would take up to eight)."""
     said = [(t, l) for t, l in lines if l.startswith("pixelwall:")]
     check(len(said) == 2 and said[0][1].startswith("pixelwall: sound stopped: PulseAudio: ") and
           said[1][1] == "pixelwall: sound is back: PulseAudio", f"{name}: it said {said}")
-    check(said[1][0] - restarted < 4, f"{name}: back {said[1][0] - restarted:.1f} s after the "
+    check(said[1][0] - restarted < 2, f"{name}: back {said[1][0] - restarted:.1f} s after the "
           "server")
     return [l for _, l in said], said[1][0]
 

@@ -28,7 +28,7 @@ windowkey keyrouter::keydown(const SDL_KeyboardEvent& k, bool paused) {
     droptext = true;
     if (isfullscreentoggle(sym, k.keysym.mod))
         return first ? windowkey::fullscreen : windowkey::none;
-    if (sym == SDLK_PRINTSCREEN || (shotkey != SDLK_UNKNOWN && sym == shotkey))
+    if (isprintscreen(k.keysym) || (shotkey != SDLK_UNKNOWN && sym == shotkey))
         return first ? windowkey::screenshot : windowkey::none;
     if (sym == SDLK_PAUSE) return first ? windowkey::pause : windowkey::none;
     if (!accepting && sym == SDLK_ESCAPE) return windowkey::endreplay;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include <SDL_keycode.h>
+#include <SDL_keyboard.h>
 
 #include <cstdint>
 #include <string>
@@ -22,6 +22,13 @@ inline pccodes keydowncodes(SDL_Keycode sym, uint16_t mod) {
 
 inline bool isfullscreentoggle(SDL_Keycode sym, uint16_t mod) {
     return isfullscreentoggle(sdlkeystroke(sym, mod));
+}
+
+// The key that saves the picture, whatever the driver calls it: SDL's evdev table (the Linux
+// console's KMSDRM) gives the PrtSc key as SysRq, which is that key's other legend.
+inline bool isprintscreen(const SDL_Keysym& k) {
+    return k.sym == SDLK_PRINTSCREEN || k.sym == SDLK_SYSREQ ||
+           k.scancode == SDL_SCANCODE_PRINTSCREEN || k.scancode == SDL_SCANCODE_SYSREQ;
 }
 
 // Whether SDL has a key of this name (SDL_GetKeyName's names, any case, or one character).

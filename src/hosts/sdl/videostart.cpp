@@ -27,6 +27,10 @@ void choosesurface() {
 
 } // namespace
 
+bool wholescreenonly() {
+    return std::string_view(SDL_GetCurrentVideoDriver()) == "KMSDRM";
+}
+
 // SDL falls back on drivers that show nothing (offscreen, dummy) when there is no display; a
 // player would see nothing and hear the game play blind. So unless SDL_VIDEODRIVER names one,
 // only the drivers of real displays are tried, and each only when its display is announced
@@ -72,13 +76,16 @@ bool startvideo(std::string& error) {
 // The frame (title bar, borders) is known only once a window manager has framed the window, so
 // the window opens at scale 1 and grows when it has.
 SDL_Window* makewindow(const windowsettings& s, std::string& reduced, std::string& error) {
-    SDL_Window* window =
-        SDL_CreateWindow("pixelwall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenwidth,
-                         screenheight, SDL_WINDOW_RESIZABLE);
+    reduced.clear();
+    const bool whole = wholescreenonly();
+    SDL_Window* window = SDL_CreateWindow(
+        "pixelwall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenwidth, screenheight,
+        whole ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE);
     if (!window) {
         error = SDL_GetError();
         return nullptr;
     }
+    if (whole) return window; // no frame to wait for, no size to choose
     SDL_SetWindowMinimumSize(window, screenwidth, screenheight);
     const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
     SDL_Rect area{0, 0, screenwidth, screenheight};
@@ -107,7 +114,6 @@ SDL_Window* makewindow(const windowsettings& s, std::string& reduced, std::strin
     SDL_SetWindowSize(window, w, h);
     SDL_SetWindowPosition(window, area.x + left + std::max(0, (area.w - w - framew) / 2),
                           area.y + top + std::max(0, (area.h - h - frameh) / 2));
-    reduced.clear();
     if (s.fullscreen) {
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else if (int shownw = 0, shownh = 0; s.scale > 0) {

@@ -127,6 +127,7 @@ void windowhost::onpad(const gamepads::meaning& m) {
 void windowhost::act(windowkey k) {
     switch (k) {
     case windowkey::fullscreen:
+        if (wholescreenonly()) break; // nothing but the whole screen to go back to
         fullscreen = !fullscreen;
         SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         picture.stale();

@@ -39,8 +39,7 @@ bool pulsesound::makecontext() {
     context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop), "pixelwall", props);
     pa_proplist_free(props);
     if (!context) return false;
-    pa_context_set_state_callback(
-        context, [](pa_context*, void* self) { onstate(self); }, this);
+    pa_context_set_state_callback(context, &oncontextstate, this);
     return pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
 }
 
@@ -79,8 +78,7 @@ bool pulsesound::makestream() {
     const pa_sample_spec format{PA_SAMPLE_S16NE, samplerate, 1};
     stream = pa_stream_new(context, "PC speaker", &format, nullptr);
     if (!stream) return false;
-    pa_stream_set_state_callback(
-        stream, [](pa_stream*, void* self) { onstate(self); }, this);
+    pa_stream_set_state_callback(stream, &onstreamstate, this);
     pa_stream_set_write_callback(stream, &onwrite, this);
     // The server sizes its own buffers so that all it holds is the latency asked for (unless
     // the player's PULSE_LATENCY_MSEC says otherwise), and asks for a chunk at a time.
@@ -113,6 +111,7 @@ pulsesound::~pulsesound() {
         if (retrytimer) api->time_free(retrytimer);
         if (silencetimer) api->time_free(silencetimer);
         retrytimer = silencetimer = nullptr;
+        unwatchserver();
         const bool playing = running && stream && pa_stream_get_state(stream) == PA_STREAM_READY;
         pa_threaded_mainloop_unlock(loop);
         if (playing) {
@@ -183,6 +182,10 @@ void pulsesound::onwrite(pa_stream* s, std::size_t bytes, void* self) {
 void pulsesound::onstate(void* self) {
     auto* a = static_cast<pulsesound*>(self);
     const pa_context_state_t cs = pa_context_get_state(a->context);
+    if (cs == PA_CONTEXT_READY) {
+        const char* reached = pa_context_get_server(a->context);
+        a->server = reached ? reached : "";
+    }
     const bool failed = !PA_CONTEXT_IS_GOOD(cs) ||
                         (a->stream && !PA_STREAM_IS_GOOD(pa_stream_get_state(a->stream)));
     if (failed && a->running && !a->closing) {
@@ -203,6 +206,7 @@ void pulsesound::onstate(void* self) {
             if (a->silencetimer) api->time_free(a->silencetimer);
             if (a->retrytimer) api->time_free(a->retrytimer);
             a->silencetimer = a->retrytimer = nullptr;
+            a->unwatchserver();
             std::fputs("pixelwall: sound is back: PulseAudio\n", stderr);
             a->latest = static_cast<int>(news::back);
         }
@@ -243,6 +247,34 @@ void pulsesound::lose() {
             static_cast<pulsesound*>(self)->retry();
         },
         this);
+    watchserver();
+}
+
+void pulsesound::watchserver() {
+    if (!socketseen.start(server)) return;
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
+    socketevent = api->io_new(
+        api, socketseen.fd(), PA_IO_EVENT_INPUT,
+        [](pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* self) {
+            static_cast<pulsesound*>(self)->onsocket();
+        },
+        this);
+    if (!socketevent) socketseen.stop();
+}
+
+void pulsesound::unwatchserver() {
+    if (socketevent) pa_threaded_mainloop_get_api(loop)->io_free(socketevent);
+    socketevent = nullptr;
+    socketseen.stop();
+}
+
+// The socket made again: the next try is now, and a try that fails then is followed by the
+// next a second later, as after the loss.
+void pulsesound::onsocket() {
+    if (!socketseen.appeared() || closing || !lost || !retrytimer) return;
+    retry_us = firstretry_us / 2;
+    const timeval soon = after(appeared_us);
+    pa_threaded_mainloop_get_api(loop)->time_restart(retrytimer, &soon);
 }
 
 // A try that has not come back in its time is given up, and the next starts: a server that

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "hosts/sound/socketwatch.h"
 #include "hosts/sound/sounddevice.h"
 
 namespace pw {
@@ -31,9 +32,13 @@ class pulsesound : public sounddevice {
     pulsesound& operator=(const pulsesound&) = delete;
 
     // Between two tries at reaching a server that went away: the first a second after the
-    // loss, then longer, up to this; each try has as long to answer.
+    // loss, then longer, up to this; each try has as long to answer. A server whose socket
+    // is seen made again is tried at once instead, and this back-off is left for one that is
+    // there but answers badly.
     static constexpr pa_usec_t firstretry_us = 1000000;
     static constexpr pa_usec_t lastretry_us = 8000000;
+    // From the socket's appearance to the try: the server listens a moment after it binds.
+    static constexpr pa_usec_t appeared_us = 50000;
 
   private:
     explicit pulsesound(int volume) : sounddevice(volume) {}
@@ -47,6 +52,11 @@ class pulsesound : public sounddevice {
     // tone that is then due, not from those missed.
     void lose();
     void retry();
+    // On the loop's thread: the server's socket watched while it is lost, and a try soon
+    // after it appears.
+    void watchserver();
+    void unwatchserver();
+    void onsocket();
     void playsilently();
     // Under the loop's lock: the connection made, then the stream; false if either failed,
     // with hung set if it was for want of an answer.
@@ -58,6 +68,8 @@ class pulsesound : public sounddevice {
 
     static void onwrite(pa_stream* s, std::size_t bytes, void* self);
     static void onstate(void* self);
+    static void oncontextstate(pa_context*, void* self) { onstate(self); }
+    static void onstreamstate(pa_stream*, void* self) { onstate(self); }
     static void ondeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
 
     pa_threaded_mainloop* loop = nullptr;
@@ -71,6 +83,9 @@ class pulsesound : public sounddevice {
     pa_usec_t retry_us = firstretry_us;
     pa_time_event* retrytimer = nullptr;
     pa_time_event* silencetimer = nullptr;
+    std::string server;     // the socket of the server last reached, or empty
+    socketwatch socketseen; // while lost
+    pa_io_event* socketevent = nullptr;
     pa_usec_t silentsince = 0;  // the device's time of the loss
     uint64_t silentsamples = 0; // rendered into nothing since
     std::atomic<int> latest{0}; // the news not yet taken

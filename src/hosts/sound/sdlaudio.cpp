@@ -84,7 +84,7 @@ void cutpulseconnections() {
     if (!fds) return;
     while (const dirent* e = readdir(fds)) {
         const int fd = std::atoi(e->d_name);
-        struct stat st {};
+        struct stat st = {};
         if (fd > 2 && fd != dirfd(fds) && fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode) &&
             topulseserver(fd))
             shutdown(fd, SHUT_RDWR);
