@@ -74,8 +74,7 @@ TEST_F(PipeInputs, AStopWhileThePipeIsWaitedOnSaysNothingMore) {
         SCOPED_TRACE(sig);
         // A test started in the background has SIGINT ignored, and the program would keep it
         // so (as under nohup): the run gets the signal as a terminal would give it.
-        struct sigaction dfl {
-        }, saved{};
+        struct sigaction dfl = {}, saved = {};
         dfl.sa_handler = SIG_DFL;
         sigaction(sig, &dfl, &saved);
         const pid_t pid = startreplay();

@@ -257,6 +257,8 @@ TEST(SettingsText, EachLineIsReadWholeAndByOneRule) {
          "f.conf:1: map: 'left' is mapped twice"},
         {"the window's screenshot key", "map = PrintScreen=k\n",
          "f.conf:1: map: 'PrintScreen' is the window's own key: it never reaches the game"},
+        {"the screenshot key by its other legend", "map = SysReq=k\n",
+         "f.conf:1: map: 'SysReq' is the window's own key: it never reaches the game"},
         {"the window's pause key", "map = pause=k\n",
          "f.conf:1: map: 'pause' is the window's own key: it never reaches the game"},
     };

@@ -33,7 +33,7 @@ class SwapRaces : public test::tempdirtest {
     std::map<std::string, std::string> snapshot() const {
         std::map<std::string, std::string> out;
         for (const auto& e : fs::directory_iterator(dir)) {
-            struct stat st {};
+            struct stat st = {};
             lstat(e.path().c_str(), &st);
             std::string what =
                 std::to_string(st.st_mode & S_IFMT) + " " + std::to_string(st.st_ino);

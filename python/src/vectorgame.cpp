@@ -26,6 +26,10 @@ namespace pw::py {
 
 namespace {
 
+// Whole numbers of any kind as T, copied when they are not already (named once: clang-formats
+// of different ages break the template's arguments otherwise).
+template <class T> using forced = pyb::array_t<T, pyb::array::c_style | pyb::array::forcecast>;
+
 // The games, their batch pictures and what a step gives back, shared with the views handed
 // out. The games lie in one array, so their screens are a fixed distance apart: one strided
 // view of that array is the batch of every screen, drawn into by the games themselves.
@@ -591,12 +595,10 @@ class vectorgame {
             throw pyb::value_error("actions have the shape (" + std::to_string(n) + ",), not " +
                                    pyb::str(a.attr("shape")).cast<std::string>());
         if (kindof == 'u') { // read as unsigned: 2**64 - 1 is not -1
-            const auto asu64 =
-                pyb::array_t<uint64_t, pyb::array::c_style | pyb::array::forcecast>::ensure(a);
+            const auto asu64 = forced<uint64_t>::ensure(a);
             return takeactions(asu64.data(), n, out);
         }
-        const auto as64 =
-            pyb::array_t<int64_t, pyb::array::c_style | pyb::array::forcecast>::ensure(a);
+        const auto as64 = forced<int64_t>::ensure(a);
         takeactions(as64.data(), n, out);
     }
     void readactions(pyb::handle actions, size_t n) { readactions(actions, n, core->acts.data()); }

@@ -20,7 +20,7 @@ bool readdemo(const std::string& path, demo& out, std::string& message) {
         message = "cannot read demo " + quotedpath(path) + ": " + why;
         return false;
     };
-    struct stat st {};
+    struct stat st = {};
     if (lstat(path.c_str(), &st) != 0) return failed(std::strerror(errno));
     const bool link = S_ISLNK(st.st_mode);
     if (link && stat(path.c_str(), &st) != 0) return failed(std::strerror(errno));

@@ -32,7 +32,7 @@ void racehook(const std::string&) {}
 // Whether the name still leads to what was found: when it does, a failed open is the file's
 // own fault, said as the system says it.
 bool stillthere(const std::string& path, const struct stat& found, bool follow) {
-    struct stat now {};
+    struct stat now = {};
     const int looked = follow ? stat(path.c_str(), &now) : lstat(path.c_str(), &now);
     return looked == 0 && samenode(now, found);
 }
@@ -49,7 +49,7 @@ int waitforreader(const std::string& path, const struct stat& found, int nofollo
         why = std::strerror(errno);
         return -1;
     }
-    struct stat now {};
+    struct stat now = {};
     if (fstat(held, &now) != 0 || !samenode(now, found)) {
         ::close(held);
         why = changedwhileopened;
@@ -89,7 +89,7 @@ int openchecked(const std::string& path, const struct stat& found, int access, b
         why = !swapped && stillthere(path, found, follow) ? std::strerror(e) : changedwhileopened;
         return -1;
     }
-    struct stat now {};
+    struct stat now = {};
     if (fstat(fd, &now) != 0 || !samenode(now, found)) {
         ::close(fd);
         why = changedwhileopened;

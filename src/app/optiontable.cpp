@@ -18,7 +18,7 @@ namespace {
 
 // A switch on the command line has no value (v is empty); in a settings file it says yes or
 // no, and applysetting hands yes on as an empty value.
-template <bool options::*field>
+template <optionfield<bool> field>
 std::string setswitch(options& o, const optionrow&, std::string_view name, std::string_view v) {
     if (v.empty() || v == "no") {
         o.*field = v.empty();
@@ -77,14 +77,14 @@ std::string setmap(options& o, const optionrow&, std::string_view name, std::str
     return {};
 }
 
-template <std::string options::*field>
+template <optionfield<std::string> field>
 std::string setfile(options& o, const optionrow&, std::string_view name, std::string_view v) {
     if (v.empty()) return std::string(name) + " needs a file name";
     o.*field = v;
     return {};
 }
 
-template <class T, T options::*field, T lo, T hi>
+template <class T, optionfield<T> field, T lo, T hi>
 std::string setnumber(options& o, const optionrow&, std::string_view name, std::string_view v) {
     if (!wholenumber<T>(v, lo, hi, o.*field))
         return std::string(name) + " takes a whole number from " + std::to_string(lo) + " to " +

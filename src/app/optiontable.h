@@ -9,6 +9,10 @@
 
 namespace pw {
 
+// An option's field, named once: clang-formats of different ages space a bare member pointer's
+// star otherwise.
+template <class T> using optionfield = T options::*;
+
 // One option: a row of the one table that the parser, the settings file, --help, the man page,
 // the completion and the checks of the other lists (the README's, the page's address) all
 // read, so that none of them can name an option or a value the program does not take.
@@ -32,7 +36,7 @@ struct optionrow {
     bool address = false;
     // Where the value was given is kept here, to be named by a fault found later: the option's
     // name, or the settings file's line.
-    std::string options::*origin = nullptr;
+    optionfield<std::string> origin = nullptr;
 };
 
 // Every option, in the order --help lists them.

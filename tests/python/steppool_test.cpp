@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -67,23 +68,30 @@ TEST(steppool, workers_that_fell_asleep_wake_for_the_next_batch) {
 
 TEST(steppool, a_slow_run_holds_up_nothing_but_itself) {
     steppool pool(4);
-    // Slice 0, indices 0 to 15, is the caller's. Its first run waits until another thread has
-    // done a later index of that slice: a pool that left a slice to its owner would wait the
-    // whole deadline here.
-    const auto caller = std::this_thread::get_id();
-    std::atomic<bool> taken{false};
+    // Slice 0 is indices 0 to 15. The run with index 0 waits until another thread has done a
+    // later index of that slice: a pool that left a slice to whoever holds it would wait the
+    // whole deadline here. Whoever takes index 0 (its owner, the caller, or a thread that took
+    // it over) is the slow one; what the others did before it began counts too.
+    std::array<std::atomic<std::thread::id>, 16> doneby{};
     bool waited = false;
+    const auto another = [&] {
+        for (size_t i = 1; i < doneby.size(); ++i) {
+            const std::thread::id t = doneby[i].load();
+            if (t != std::thread::id{} && t != std::this_thread::get_id()) return true;
+        }
+        return false;
+    };
     checkbatch(pool, 64, [&](size_t i) {
         if (i == 0) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (!taken.load() && std::chrono::steady_clock::now() < deadline)
+            while (!another() && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            waited = taken.load();
-        } else if (i < 16 && std::this_thread::get_id() != caller) {
-            taken.store(true);
+            waited = another();
+        } else if (i < doneby.size()) {
+            doneby[i].store(std::this_thread::get_id());
         }
     });
-    EXPECT_TRUE(waited) << "nobody took the rest of a slice whose owner was busy";
+    EXPECT_TRUE(waited) << "nobody took the rest of a slice whose holder was busy";
 }
 
 TEST(steppool, a_pool_closed_at_once_ends) {

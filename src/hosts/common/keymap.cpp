@@ -21,7 +21,8 @@ bool samekeyname(std::string_view a, std::string_view b) {
 }
 
 // The window's own keys: they never reach the game, so a map of them would never be used.
-constexpr std::string_view hostkeys[] = {"PrintScreen", "Pause"};
+// SysReq is PrintScreen's other legend: the Linux console's driver gives the key by that name.
+constexpr std::string_view hostkeys[] = {"PrintScreen", "SysReq", "Pause"};
 
 } // namespace
 
