@@ -9,7 +9,7 @@
 #include "app/gameinplay.h"
 #include "app/traceline.h"
 #include "game/game.h"
-#include "hosts/common/pacer.h"
+#include "hosts/common/gameclock.h"
 #include "hosts/headless/headless.h"
 #include "playfield/wall.h"
 #include "support/alloccount.h"

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "hosts/audiomeasure.h"
+#include "hosts/common/gameclock.h"
 #include "hosts/common/pacer.h"
 #include "hosts/sound/sdlaudio.h"
 

@@ -6,7 +6,7 @@
 namespace pw {
 
 void presenter::place(const placement& p, const pixelformat& f) {
-    scale.place(p, palette, f);
+    scale.prepare(p, palette, f);
     isplaced = true;
     whole = true;
 }

@@ -5,6 +5,9 @@
 #include <memory>
 #include <span>
 
+#include "hosts/common/changefinder.h"
+#include "hosts/common/pixelformat.h"
+#include "hosts/common/placement.h"
 #include "hosts/common/scaler.h"
 #include "platform/screen.h"
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "hosts/common/scaler.h"
+#include "hosts/common/placement.h"
 
 namespace pw {
 
@@ -70,7 +70,7 @@ bool startvideo(std::string& error) {
 
 // The frame (title bar, borders) is known only once a window manager has framed the window, so
 // the window opens at scale 1 and grows when it has.
-SDL_Window* makewindow(const windowsettings& s, std::string& reduced, std::string& error) {
+SDL_Window* opensizedwindow(const windowsettings& s, std::string& reduced, std::string& error) {
     SDL_Window* window =
         SDL_CreateWindow("pixelwall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenwidth,
                          screenheight, SDL_WINDOW_RESIZABLE);

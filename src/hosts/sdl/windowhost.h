@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/gameclock.h"
 #include "hosts/common/keymap.h"
-#include "hosts/common/pacer.h"
-#include "hosts/common/scaler.h"
+#include "hosts/common/placement.h"
 #include "hosts/common/tonerenderer.h"
 #include "hosts/gamehost.h"
 

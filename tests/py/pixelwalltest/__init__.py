@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """What the tests of the window (tests/window) and of the page (tests/web) share: an X server of
-their own (display), a run of the game in it (run), the screen's pictures and palette (picture)
-and a PulseAudio daemon of their own (pulse). A test finds this folder with
+their own (display), a run of the game in it (run), the screen's pictures and palette (picture),
+a PulseAudio daemon of their own (pulse) and a socket that takes every connection and never
+answers (silent). A test finds this folder with
 
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
 """
