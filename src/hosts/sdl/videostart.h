@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "hosts/sdl/windowhost.h"
+#include "hosts/sdl/windowsettings.h"
 
 namespace pw {
 
