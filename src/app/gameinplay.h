@@ -58,17 +58,6 @@ class gameinplay {
     // The begun frame whole.
     frameoutcome runframe() { return runtopause() ? finishframe() : last; }
 
-    // Both together: one frame with the given keys, stopped at its pause (see runtopause), or
-    // played whole.
-    bool playtopause(std::span<const uint8_t> keys = {}) {
-        beginframe(keys);
-        return runtopause();
-    }
-    frameoutcome playframe(std::span<const uint8_t> keys = {}) {
-        beginframe(keys);
-        return runframe();
-    }
-
     // The frame begun last, counted from 1; 0 before the first.
     uint64_t frame() const { return count; }
     // The frame begun last is stopped at its pause.
