@@ -166,7 +166,7 @@ EMSCRIPTEN_KEEPALIVE const char* pw_text() {
 }
 
 // What the canvas shows, as colour indices, 640 x 480.
-EMSCRIPTEN_KEEPALIVE const uint8_t* pw_shown() {
+EMSCRIPTEN_KEEPALIVE const uint8_t* pw_shownindices() {
     static const pw::screen blank;
     const pw::screen* s = pagerun.host ? pagerun.host->presented() : nullptr;
     return (s ? s : &blank)->pixels().data();
