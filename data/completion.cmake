@@ -1,78 +1,51 @@
 # SPDX-License-Identifier: MIT
-# Writes the bash completion from the options the program itself prints with --help, so that
-# it always offers exactly the options the program takes. A value named FILE completes file
-# names; an option with a few words for values offers them (the table below, each word held to
-# the option's own help, so that the table cannot offer what the program no longer takes); any
-# other value (a number, a key script) is left to the user. "--name=value" completes as
-# "--name value" does.
-# Usage: cmake -DPROGRAM=path/to/pixelwall -DOUT=file -P completion.cmake
-# (PROGRAM may be a list: an emulator and its arguments, then the program.)
-cmake_policy(SET CMP0057 NEW) # if(IN_LIST) in a script
-execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+# Writes the bash completion from the program's own table of options (pixelwall_optionlist
+# prints it), so that it offers exactly the options the program takes and the words of their
+# values. A value named FILE completes file names; an option with words for its values offers
+# them; any other value (a number, a key script) is left to the user. "--name=value" completes
+# as "--name value" does.
+# Usage: cmake -DLIST=path/to/pixelwall_optionlist -DOUT=file -P completion.cmake
+# (LIST may be a list: an emulator and its arguments, then the tool.)
+execute_process(COMMAND ${LIST} OUTPUT_VARIABLE table RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${PROGRAM} --help failed: ${status}")
+  message(FATAL_ERROR "${LIST} failed: ${status}")
 endif()
-# An option's line: "  --name VALUE  help" or, with a short form, "  -n, --name VALUE  help".
-string(REGEX MATCHALL "\n  (-[a-zA-Z], )?--[a-z0-9-]+( [A-Z]+)?" heads "${help}")
+# A line: NAME|ALIAS|VALUE|WORDS|KINDS.
+string(REGEX MATCHALL "[^\n]+" rows "${table}")
 set(all "")
 set(files "")
 set(values "")
-foreach(line IN LISTS heads)
-  string(REGEX REPLACE "^\n  " "" line "${line}")
-  set(names "")
-  if(line MATCHES "^(-[a-zA-Z]), (.*)$")
-    set(names ${CMAKE_MATCH_1})
-    set(line "${CMAKE_MATCH_2}")
+set(choicecases "")
+foreach(row IN LISTS rows)
+  if(NOT row MATCHES "^(--[a-z0-9-]+)\\|(-[a-zA-Z])?\\|([A-Z]*)\\|([^|]*)\\|")
+    message(FATAL_ERROR "${LIST}: not an option's line: ${row}")
   endif()
-  string(REGEX MATCH "^([^ ]+) ?(.*)$" line "${line}")
-  set(name "${CMAKE_MATCH_1}")
-  set(value "${CMAKE_MATCH_2}")
-  list(APPEND names ${name})
+  set(names ${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+  set(value "${CMAKE_MATCH_3}")
+  set(words "${CMAKE_MATCH_4}")
   list(APPEND all ${names})
+  list(JOIN names "|" pattern)
   if(value STREQUAL "FILE")
-    list(APPEND files ${names})
+    list(APPEND files ${pattern})
+  elseif(NOT words STREQUAL "")
+    string(APPEND choicecases "        ${pattern})
+            mapfile -t COMPREPLY < <(compgen -W \"${words}\" -- \"\$cur\") ;;
+")
   elseif(NOT value STREQUAL "")
-    list(APPEND values ${names})
+    list(APPEND values ${pattern})
   endif()
 endforeach()
 if(NOT all OR NOT files)
-  message(FATAL_ERROR "no options found in the output of ${PROGRAM} --help")
+  message(FATAL_ERROR "no options found in the output of ${LIST}")
 endif()
 
-# The options whose values are a few words, and the words.
-set(choices "--scaling=sharp integer" "--autopause=on off" "--notices=on off" "--shotkey=F12 none"
-            "--pad=none" "--map=arrows")
-set(choicecases "")
-foreach(entry IN LISTS choices)
-  string(REGEX MATCH "^([^=]+)=(.*)$" entry "${entry}")
-  set(name "${CMAKE_MATCH_1}")
-  set(words "${CMAKE_MATCH_2}")
-  # The option's help: from its name to the next option's line.
-  string(FIND "${help}" "\n  ${name} " at)
-  if(at EQUAL -1 OR NOT name IN_LIST values)
-    message(FATAL_ERROR "${PROGRAM} --help has no option ${name} taking a value")
-  endif()
-  string(SUBSTRING "${help}" ${at} -1 text)
-  string(SUBSTRING "${text}" 1 -1 text)
-  string(REGEX REPLACE "\n  -.*" "" text "${text}")
-  string(REPLACE " " ";" wordlist "${words}")
-  foreach(word IN LISTS wordlist)
-    if(NOT text MATCHES "[^a-z]${word}[^a-z]")
-      message(FATAL_ERROR "the help of ${name} does not name the value ${word}")
-    endif()
-  endforeach()
-  list(REMOVE_ITEM values ${name})
-  string(APPEND choicecases "        ${name})
-            mapfile -t COMPREPLY < <(compgen -W \"${words}\" -- \"\$cur\") ;;
-")
-endforeach()
 list(JOIN all " " all)
 list(JOIN files "|" files)
 list(JOIN values "|" values)
 if(values STREQUAL "")
   set(values "--") # a pattern no option value follows
 endif()
-file(WRITE ${OUT} "# bash completion for pixelwall, made from the options of pixelwall --help
+file(WRITE ${OUT} "# bash completion for pixelwall, made from the options of pixelwall
 _pixelwall() {
     local cur=\"\${COMP_WORDS[COMP_CWORD]}\" prev=\"\${COMP_WORDS[COMP_CWORD-1]}\"
     local lead=\"\" joined=false

@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: MIT
 # Writes the man page from its text (IN) with the OPTIONS made from the options the program
-# itself prints with --help, so that the page and the program can never disagree about them.
-# Usage: cmake -DPROGRAM=path/to/pixelwall -DIN=pixelwall.6.in -DOUT=pixelwall.6 -P manpage.cmake
-# (PROGRAM may be a list: an emulator and its arguments, then the program.)
+# itself prints with --help, and the settings file's names from the program's table of options
+# (LIST, pixelwall_optionlist), so that the page and the program can never disagree about them.
+# Usage: cmake -DPROGRAM=path/to/pixelwall -DLIST=path/to/pixelwall_optionlist -DIN=pixelwall.6.in
+#        -DOUT=pixelwall.6 -P manpage.cmake
+# (PROGRAM and LIST may be lists: an emulator and its arguments, then the program.)
 execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} --help failed: ${status}")
@@ -65,6 +67,39 @@ if(page STREQUAL "")
   message(FATAL_ERROR "no options found in the output of ${PROGRAM} --help")
 endif()
 string(REGEX REPLACE "\n$" "" page "${page}")
+
+# The settings: the rows a settings file may set (a line "NAME|ALIAS|VALUE|WORDS|KINDS" with
+# setting among its kinds), in bold, split by commas, and "and" before the last.
+execute_process(COMMAND ${LIST} OUTPUT_VARIABLE table RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${LIST} failed: ${status}")
+endif()
+string(REGEX MATCHALL "[^\n]+" rows "${table}")
+set(names "")
+foreach(row IN LISTS rows)
+  if(row MATCHES "^--([a-z0-9-]+)\\|[^|]*\\|[^|]*\\|[^|]*\\|(.* )?setting( .*)?$")
+    roff("${CMAKE_MATCH_1}" name)
+    list(APPEND names "${name}")
+  endif()
+endforeach()
+list(LENGTH names count)
+if(count LESS 2)
+  message(FATAL_ERROR "no settings found in the output of ${LIST}")
+endif()
+math(EXPR beforelast "${count} - 2")
+set(settings "")
+foreach(i RANGE ${beforelast})
+  list(GET names ${i} name)
+  if(i LESS beforelast)
+    string(APPEND settings ".BR ${name} ,\n")
+  else()
+    string(APPEND settings ".B ${name}\n")
+  endif()
+endforeach()
+list(GET names -1 name)
+string(APPEND settings "and\n.BR ${name} .")
+
 file(READ ${IN} body)
 string(REPLACE "@OPTIONS@" "${page}" body "${body}")
+string(REPLACE "@SETTINGS@" "${settings}" body "${body}")
 file(WRITE ${OUT} "${body}")

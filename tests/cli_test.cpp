@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <array>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "game/game.h"
+#include "hosts/common/palettes.h"
 #include "platform/palette.h"
 #include "playfield/wall.h"
 #include "support/launch.h"
@@ -145,6 +148,52 @@ TEST_F(HeadlessRun, SameSeedAndKeysGiveTheSameTraceAndScreenshot) {
     EXPECT_EQ(traces[0], traces[1]);
     EXPECT_FALSE(shots[0].empty());
     EXPECT_EQ(shots[0], shots[1]);
+}
+
+// The palette is the colours shown and saved, never the game: the same run in the high-contrast
+// colours (from the command line or the settings file) plays the same frames and leaves the same
+// indices, with its own colours in the screenshot's palette.
+TEST_F(HeadlessRun, AnotherPaletteChangesTheColoursAndNothingElse) {
+    const std::vector<std::string> run = {"--headless",
+                                          "--seed",
+                                          "4321",
+                                          "--frames",
+                                          "2000",
+                                          "--keys",
+                                          "1:l 40:k 120:jd 300:a 500:l 700:k 900:j 1000:d"};
+    struct kind {
+        std::vector<std::string> extra;
+        std::string name;
+        const std::array<uint32_t, 16>& colours;
+    };
+    std::ofstream(at("hc.conf")) << "palette = high-contrast\n";
+    const kind kinds[] = {{{"--no-config"}, "plain", palette},
+                          {{"--no-config", "--palette", "original"}, "original", palette},
+                          {{"--no-config", "--palette=high-contrast"}, "high", highcontrastpalette},
+                          {{"--config", at("hc.conf")}, "settings", highcontrastpalette}};
+    std::string trace0;
+    std::vector<uint8_t> index0;
+    for (const kind& k : kinds) {
+        std::vector<std::string> args = run;
+        args.insert(args.end(), k.extra.begin(), k.extra.end());
+        const std::string t = at(k.name + ".jsonl"), s = at(k.name + ".png");
+        args.insert(args.end(), {"--trace", t, "--screenshot", s});
+        const auto r = runpixelwall(args);
+        ASSERT_EQ(r.status, 0) << k.name << ": " << r.err;
+        const auto img = readpng(s);
+        ASSERT_TRUE(img.ok) << k.name;
+        ASSERT_GE(img.palette.size(), 16u) << k.name;
+        for (size_t i = 0; i < 16; ++i) EXPECT_EQ(img.palette[i], k.colours[i]) << k.name << i;
+        if (index0.empty()) {
+            trace0 = slurp(t);
+            index0 = img.index;
+            continue;
+        }
+        EXPECT_EQ(slurp(t), trace0) << k.name;
+        EXPECT_TRUE(img.index == index0) << k.name;
+    }
+    EXPECT_EQ(lines(trace0).size(), 2000u);
+    EXPECT_NE(palette, highcontrastpalette);
 }
 
 } // namespace

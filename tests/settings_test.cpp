@@ -53,7 +53,7 @@ TEST_F(Settings, EachKeySetsItsOption) {
     ASSERT_EQ(o.keymap.size(), 2u);
     EXPECT_EQ(o.keymap[1].name, "Right");
     EXPECT_EQ(o.keymap[1].code, 'l');
-    EXPECT_EQ(o.mapfrom, path + ":10");
+    EXPECT_EQ(o.mapfrom, path + ":10: map");
     EXPECT_EQ(o.scalefrom, path + ":4: scale");
     EXPECT_EQ(o.volume, 80);
 

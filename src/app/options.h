@@ -8,6 +8,7 @@
 #include "app/keyscript.h"
 #include "hosts/common/gameclock.h"
 #include "hosts/common/keymap.h"
+#include "hosts/common/palettes.h"
 #include "hosts/common/placement.h"
 #include "hosts/common/tonerenderer.h"
 
@@ -29,6 +30,7 @@ struct options {
     std::string scalefrom = "--scale"; // where the scale was given, to name when it does not fit
     bool fullscreen = false;
     enum scaling scaling = scaling::sharp;
+    palettekind palette = palettekind::original; // the colours shown and saved, not played
     int fps = gameclock::defaultfps; // frames per second, also the game's clock in a headless run
     bool mute = false;
     bool autopause = true;         // a window loses focus or is minimised: the game pauses

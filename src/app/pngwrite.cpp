@@ -6,12 +6,10 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/palette.h"
-
 namespace pw {
 
 // libpng reports errors by longjmp; everything it may skip over is plain data.
-bool writepng(std::FILE* f, const screen& scr) {
+bool writepng(std::FILE* f, const screen& scr, palettekind colours) {
     // Failures are reported by the caller in one line of its own; libpng says nothing.
     const auto quietfail = [](png_structp p, png_const_charp) { png_longjmp(p, 1); };
     const auto quietwarning = [](png_structp, png_const_charp) {};
@@ -31,10 +29,11 @@ bool writepng(std::FILE* f, const screen& scr) {
     png_init_io(png, f);
     png_set_IHDR(png, info, screenwidth, screenheight, 4, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const std::array<uint32_t, 16>& rgb = palettecolours(colours);
     std::array<png_color, 16> colors{};
-    for (size_t i = 0; i < palette.size(); ++i)
-        colors[i] = {static_cast<png_byte>(palette[i] >> 16),
-                     static_cast<png_byte>(palette[i] >> 8), static_cast<png_byte>(palette[i])};
+    for (size_t i = 0; i < rgb.size(); ++i)
+        colors[i] = {static_cast<png_byte>(rgb[i] >> 16), static_cast<png_byte>(rgb[i] >> 8),
+                     static_cast<png_byte>(rgb[i])};
     png_set_PLTE(png, info, colors.data(), static_cast<int>(colors.size()));
     png_write_info(png, info);
     const auto& pix = scr.pixels();

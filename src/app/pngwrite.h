@@ -2,12 +2,14 @@
 #pragma once
 #include <cstdio>
 
+#include "hosts/common/palettes.h"
 #include "platform/screen.h"
 
 namespace pw {
 
 // Writes the screen as a 640 x 480 indexed-colour PNG: each pixel holds its colour index, the
-// palette is the game's 16 colours. Returns false if the image could not be encoded.
-bool writepng(std::FILE* f, const screen& scr);
+// PNG's palette is the 16 colours of the one chosen. Returns false if the image could not be
+// encoded.
+bool writepng(std::FILE* f, const screen& scr, palettekind colours = palettekind::original);
 
 } // namespace pw

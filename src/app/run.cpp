@@ -61,6 +61,7 @@ struct runfiles {
     demorecorder rec;
     tracewriter trace;
     outputfile shot;
+    palettekind shotcolours = palettekind::original;
 
     void discard() {
         rec.discard();
@@ -90,6 +91,7 @@ int openrun(const options& opt, runfiles& f) {
                          opt.replay.c_str(), static_cast<unsigned long long>(f.replay.lastframe));
     }
     f.seed = f.replaying ? f.replay.seed : opt.seed ? *opt.seed : clockseed();
+    f.shotcolours = opt.palette;
     if (!opt.record.empty() && !f.rec.open(opt.record, opt.force, f.seed, error)) {
         openfault(error);
         return 2;
@@ -118,7 +120,7 @@ int finishrun(runfiles& f, const screen& shown, uint64_t frames) {
     check(f.rec.finish(frames, error));
     check(f.trace.close(error));
     if (f.shot.isopen()) {
-        if (writepng(f.shot.stream(), shown) || f.shot.failure() != 0) {
+        if (writepng(f.shot.stream(), shown, f.shotcolours) || f.shot.failure() != 0) {
             check(f.shot.commit(error));
         } else {
             f.shot.discard();

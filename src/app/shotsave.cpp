@@ -14,7 +14,8 @@
 
 namespace pw {
 
-std::string saveshot(const screen& scr, const std::string& folder, std::string& error) {
+std::string saveshot(const screen& scr, const std::string& folder, std::string& error,
+                     palettekind colours) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -40,7 +41,7 @@ std::string saveshot(const screen& scr, const std::string& folder, std::string& 
             return {};
         }
         errno = 0;
-        const bool written = writepng(f, scr);
+        const bool written = writepng(f, scr, colours);
         int why = std::ferror(f) ? errno : 0;
         if (std::fclose(f) != 0 && why == 0) why = errno;
         if (!written || why != 0) {

@@ -9,55 +9,21 @@
 #include "app/options.h"
 #include "app/run.h"
 #include "app/settings.h"
-#include "app/shotsave.h"
 #include "app/standardstreams.h"
+#include "app/windowoptions.h"
 #include "hosts/common/quoted.h"
 #include "hosts/headless/headless.h"
 #ifdef PIXELWALL_HAVE_WINDOW
-#include "hosts/sdl/gamepads.h"
 #include "hosts/sdl/sdlkeys.h"
 #include "hosts/sdl/windowhost.h"
 #endif
 
 namespace {
 
-#ifdef PIXELWALL_HAVE_WINDOW
-// PrintScreen in the window: the PNG is written here, where the file formats live.
-std::string savescreen(const pw::screen& scr) {
-    std::string error;
-    const std::string path = pw::saveshot(scr, pw::picturesfolder(), error);
-    if (path.empty()) {
-        std::fprintf(stderr, "pixelwall: screenshot not saved: %s\n", error.c_str());
-        return "screenshot not saved: " + error;
-    }
-    return "saved " + path;
-}
-#endif
-
 std::unique_ptr<pw::gamehost> makewindow(const pw::options& opt, pw::keyboard& kbd) {
 #ifdef PIXELWALL_HAVE_WINDOW
-    pw::windowsettings w;
-    w.scale = opt.scale;
-    w.scalefrom = opt.scalefrom;
-    w.fullscreen = opt.fullscreen;
-    w.scaling = opt.scaling;
-    w.fps = opt.fps;
-    w.mute = opt.mute;
-    w.volume = opt.volume;
-    w.keepimage = !opt.screenshot.empty();
-    w.autopause = opt.autopause;
-    w.keymap = opt.keymap;
-    w.notices = opt.notices;
-    w.pads = !opt.nopad;
-    w.padmap = opt.padmap;
-    if (w.padmap.empty()) {
-        std::string ignored;
-        pw::parsekeymap(pw::defaultpadmap, w.padmap, ignored);
-    }
-    w.shotkey = opt.shotkey == "none" ? "" : opt.shotkey;
-    w.savescreen = savescreen;
     std::string error;
-    if (auto h = pw::openwindow(w, kbd, error)) return h;
+    if (auto h = pw::openwindow(pw::windowfor(opt), kbd, error)) return h;
     // What a player without any display can still do, in the same line.
     std::fprintf(stderr,
                  "pixelwall: cannot open a window: %s (with no display, --headless --frames N "

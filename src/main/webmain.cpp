@@ -39,6 +39,7 @@ struct pagestate {
     std::optional<gameplan> next;
     std::string text; // handed to the page
     int fps = options{}.fps;
+    palettekind palette = options{}.palette; // the canvas's colours, never the game's
 };
 pagestate pagerun;
 
@@ -59,6 +60,7 @@ void play(gameplan plan) {
     pagerun.host.reset();
     pagerun.pf = std::make_unique<platform>();
     pagerun.host = std::make_unique<webhost>(pagerun.fps, pagerun.pf->kbd);
+    pagerun.host->recolour(pagerun.palette);
     pagerun.game = std::make_unique<gameinplay>(*pagerun.pf, *pagerun.host);
     gameinplay& game = *pagerun.game;
     pagerun.tracehash = 0xcbf29ce484222325ull;
@@ -156,6 +158,20 @@ EMSCRIPTEN_KEEPALIVE const char* pw_demo() {
     return pagerun.text.c_str();
 }
 
+// The colours the canvas shows from the next picture on, by a word of --palette's: 0, or 2 and
+// the reason in pw_text() for a word it does not take.
+EMSCRIPTEN_KEEPALIVE int pw_palette(const char* word) {
+    const char* const argv[] = {"pixelwall", "--palette", word};
+    const pw::parsed p = pw::parseoptions(3, argv);
+    if (!p.error.empty()) {
+        pagerun.text = p.error;
+        return 2;
+    }
+    pagerun.palette = p.opt.palette;
+    if (pagerun.host) pagerun.host->recolour(pagerun.palette);
+    return 0;
+}
+
 // The largest whole scale the canvas takes.
 EMSCRIPTEN_KEEPALIVE int pw_maxscale() {
     return pw::webhost::maxscale;
@@ -205,6 +221,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pixelwall: %s\n", p.error.c_str());
     } else {
         pagerun.fps = p.opt.fps;
+        pagerun.palette = p.opt.palette;
         plan.keys = p.opt.keys;
         plan.lastframe = p.opt.frames;
         if (p.opt.seed) plan.seed = *p.opt.seed;

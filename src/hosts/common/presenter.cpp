@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "hosts/common/presenter.h"
 
-#include "platform/palette.h"
-
 namespace pw {
 
 void presenter::place(const placement& p, const pixelformat& f) {
-    scale.prepare(p, palette, f);
+    scale.prepare(p, palettecolours(colours), f);
+    format = f;
     isplaced = true;
     whole = true;
+}
+
+void presenter::recolour(palettekind k) {
+    colours = k;
+    if (isplaced) place(scale.placed(), format);
 }
 
 bool presenter::present(const screen& scr, presenttarget& target) {

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "hosts/common/changefinder.h"
+#include "hosts/common/palettes.h"
 #include "hosts/common/pixelformat.h"
 #include "hosts/common/placement.h"
 #include "hosts/common/scaler.h"
@@ -38,6 +39,9 @@ class presenter {
     // Where the screen goes in the target and what its pixels are like: a new window size, a
     // new target. The next present draws the whole target, its borders black.
     void place(const placement& p, const pixelformat& f);
+    // The colours the screen's indices are shown in, the original's until told: the next
+    // present draws the whole target in them.
+    void recolour(palettekind k);
     // Draws what differs from the image shown; returns whether anything was drawn. Before the
     // first place, and while the target has no pixels, nothing is.
     bool present(const screen& scr, presenttarget& target);
@@ -48,6 +52,8 @@ class presenter {
 
   private:
     scaler scale;
+    palettekind colours = palettekind::original;
+    pixelformat format;
     bool isplaced = false;
     bool whole = true; // the target's pixels are not the image shown: all of it is drawn
     std::unique_ptr<screen> image = std::make_unique<screen>();

@@ -8,15 +8,9 @@
 #include <vector>
 
 #include "hosts/common/keymap.h"
+#include "hosts/common/padbuttons.h"
 
 namespace pw {
-
-// The pad's buttons as the game's keys, by SDL's names of a game controller's buttons: the
-// d-pad's left and right (and the left stick's, past a dead zone) move the paddle as the
-// arrows do under --map arrows, A and B fire the laser, X buys the second ball, Y switches it
-// off. Start is Pause, the window's; Back held for two seconds quits, so that no button
-// knocked by chance ends a game.
-inline constexpr std::string_view defaultpadmap = "dpleft=j,dpright=l,a=k,b=k,x=d,y=a";
 
 // The game controllers plugged in, found as they come and go.
 class gamepads {

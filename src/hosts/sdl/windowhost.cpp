@@ -29,7 +29,8 @@ namespace {
 class windowhost final : public gamehost {
   public:
     windowhost(const windowsettings& s, keyboard& k)
-        : settings(s), time(s.fps), picture(s.scaling, s.notices), keys(k), title(s.keymap) {}
+        : settings(s), time(s.fps), picture(s.scaling, s.palette, s.notices), keys(k),
+          title(s.keymap) {}
     ~windowhost() override;
     bool open(std::string& error);
 

@@ -20,7 +20,10 @@ namespace pw {
 class windowpicture {
   public:
     // shownotices false: the notices are left to the title.
-    windowpicture(scaling s, bool shownotices) : fitting(s), withnotices(shownotices) {}
+    windowpicture(scaling s, palettekind colours, bool shownotices)
+        : fitting(s), withnotices(shownotices) {
+        picture.recolour(colours);
+    }
     // The window's target, with the picture shown on it; false and the reason when the window
     // has no pixels to give.
     bool open(SDL_Window* window, std::string& error);

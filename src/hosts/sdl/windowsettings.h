@@ -6,6 +6,7 @@
 
 #include "hosts/common/gameclock.h"
 #include "hosts/common/keymap.h"
+#include "hosts/common/palettes.h"
 #include "hosts/common/placement.h"
 #include "hosts/common/tonerenderer.h"
 #include "platform/screen.h"
@@ -19,6 +20,7 @@ struct windowsettings {
     std::string scalefrom = "--scale"; // where it was given, named when it does not fit
     bool fullscreen = false;
     enum scaling scaling = scaling::sharp;
+    palettekind palette = palettekind::original; // the colours the picture is shown in
     int fps = gameclock::defaultfps;
     bool mute = false;
     int volume = tonerenderer::defaultvolume; // 0 to 100

@@ -33,6 +33,9 @@ class webhost final : public gamehost {
 
     // A key from the page, typed at the next look between frames (or in the win sweep).
     void queue(const pccodes& c);
+    // The colours the canvas shows the game's screen in: the whole canvas is drawn in them at
+    // the next picture.
+    void recolour(palettekind k) { picture.recolour(k); }
     // Ends the game after the current frame, without waiting any longer.
     void stop() { stopping = true; }
     // The sound up to the game's time, once the game is over.
