@@ -4,12 +4,11 @@
 #include <filesystem>
 
 #include "support/launch.h"
+#include "support/slurp.h"
 #include "support/tempdir.h"
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,17 +21,8 @@
 
 #include "app/demo.h"
 
-extern char** environ;
-
 namespace pw {
 namespace {
-
-std::string contents(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 size_t lines(const std::string& text) {
     return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -84,12 +74,12 @@ TEST_F(Cli, RecordThenReplayGivesTheSameTraceAndScreenshot) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     RecordProperty("replay_seconds", std::to_string(seconds));
 
-    const std::string played = contents(at("played.jsonl"));
+    const std::string played = test::slurp(at("played.jsonl"));
     EXPECT_EQ(lines(played), 20000u);
-    EXPECT_TRUE(played == contents(at("replayed.jsonl"))) << "the traces differ";
-    const std::string png = contents(at("played.png"));
+    EXPECT_TRUE(played == test::slurp(at("replayed.jsonl"))) << "the traces differ";
+    const std::string png = test::slurp(at("played.png"));
     ASSERT_GT(png.size(), 100u);
-    EXPECT_TRUE(png == contents(at("replayed.png"))) << "the screenshots differ";
+    EXPECT_TRUE(png == test::slurp(at("replayed.png"))) << "the screenshots differ";
 }
 
 // With the paddle, the balls and the laser on the field, this game clears walls. A paddle that
@@ -101,8 +91,8 @@ TEST_F(Cli, AGameThatClearsAWallReplaysIdentically) {
         << err;
     ASSERT_EQ(run({"--headless", "--replay", at("walls.demo"), "--trace", at("replayed.jsonl")}), 0)
         << err;
-    const std::string played = contents(at("played.jsonl"));
-    EXPECT_TRUE(played == contents(at("replayed.jsonl"))) << "the traces differ";
+    const std::string played = test::slurp(at("played.jsonl"));
+    EXPECT_TRUE(played == test::slurp(at("replayed.jsonl"))) << "the traces differ";
     ASSERT_NE(played.find("\"x\":5,"), std::string::npos)
         << "the paddle never moved, so no wall could be cleared";
     EXPECT_NE(played.find("\"outcome\":\"newwall\""), std::string::npos) << "no wall was cleared";
@@ -117,8 +107,8 @@ TEST_F(Cli, FramesCutAReplayShort) {
                    at("cut.jsonl")}),
               0)
         << err;
-    const std::string played = contents(at("played.jsonl"));
-    const std::string cut = contents(at("cut.jsonl"));
+    const std::string played = test::slurp(at("played.jsonl"));
+    const std::string cut = test::slurp(at("cut.jsonl"));
     EXPECT_EQ(lines(cut), 150u);
     EXPECT_EQ(played.substr(0, cut.size()), cut);
     // A limit past the demo's end does not lengthen it.
@@ -126,7 +116,7 @@ TEST_F(Cli, FramesCutAReplayShort) {
                    at("whole.jsonl")}),
               0)
         << err;
-    EXPECT_EQ(contents(at("whole.jsonl")), played);
+    EXPECT_EQ(test::slurp(at("whole.jsonl")), played);
 }
 
 TEST_F(Cli, AReplayEndsWithTheQuitItRecorded) {
@@ -139,7 +129,7 @@ TEST_F(Cli, AReplayEndsWithTheQuitItRecorded) {
     ASSERT_TRUE(readdemo(at("quit.demo"), d, error)) << error;
     EXPECT_EQ(d.lastframe, 30u);
     ASSERT_EQ(run({"--headless", "--replay", at("quit.demo"), "--trace", at("replayed.jsonl")}), 0);
-    EXPECT_EQ(contents(at("replayed.jsonl")), contents(at("played.jsonl")));
+    EXPECT_EQ(test::slurp(at("replayed.jsonl")), test::slurp(at("played.jsonl")));
 }
 
 TEST_F(Cli, RecordingAReplayGivesTheSameDemo) {
@@ -149,9 +139,9 @@ TEST_F(Cli, RecordingAReplayGivesTheSameDemo) {
         << err;
     ASSERT_EQ(run({"--headless", "--replay", at("first.demo"), "--record", at("second.demo")}), 0)
         << err;
-    const std::string first = contents(at("first.demo"));
+    const std::string first = test::slurp(at("first.demo"));
     ASSERT_FALSE(first.empty());
-    EXPECT_TRUE(first == contents(at("second.demo"))) << "the demos differ";
+    EXPECT_TRUE(first == test::slurp(at("second.demo"))) << "the demos differ";
 
     // A hand-written burst larger than the buffer: what the buffer dropped is not recorded.
     std::ofstream(at("burst.demo")) << "pixelwall-demo 1\nseed 2\nkey 3 'l'\nkey 4 "
@@ -198,7 +188,7 @@ TEST_F(Cli, EveryKindOfBadDemoEndsWithStatusTwoAndOneLine) {
         EXPECT_EQ(run({"--headless", "--replay", path, "--trace", at("t.jsonl")}), 2) << b.kind;
         EXPECT_EQ(err.rfind("pixelwall: " + path + ":" + b.says, 0), 0u) << b.kind << ": " << err;
         EXPECT_EQ(lines(err), 1u) << b.kind << ": " << err;
-        EXPECT_EQ(contents(at("t.jsonl")), "") << b.kind << ": no frame ran";
+        EXPECT_EQ(test::slurp(at("t.jsonl")), "") << b.kind << ": no frame ran";
     }
 }
 
@@ -208,16 +198,13 @@ TEST_F(Cli, ARecordingLeftBySigtermIsCompleteAndReplays) {
     for (const int signal : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         const std::string script = longplay(20000);
-        const std::string binary = PIXELWALL_BINARY;
         const std::string demo = at("stopped.demo"), trace = at("played.jsonl");
-        std::vector<std::string> args = test::emulator();
-        args.insert(args.end(), {binary, "--headless", "--seed", "99", "--frames", "100000000",
-                                 "--keys", script, "--record", demo, "--trace", trace});
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        test::launch game;
+        game.args = {"--headless", "--seed",   "99", "--frames", "100000000", "--keys",
+                     script,       "--record", demo, "--trace",  trace};
+        game.env = {"XDG_CONFIG_HOME=" + dir};
+        const pid_t pid = test::start(game);
+        ASSERT_GT(pid, 0);
         // Wait until the game is well under way: the trace, which goes into a temporary file beside
         // its name until the run ends, has had its first buffer written.
         const auto traced = [&] {
@@ -231,20 +218,19 @@ TEST_F(Cli, ARecordingLeftBySigtermIsCompleteAndReplays) {
         for (int i = 0; i < 2000 && !(started = traced()); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_EQ(kill(pid, signal), 0);
+        const test::ending end = test::waitfor(pid);
         ASSERT_TRUE(started);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
-        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        ASSERT_EQ(end.signal, 0) << "ended by the signal itself, or not at all";
+        EXPECT_EQ(end.status, 128 + signal);
 
         pw::demo d;
         std::string error;
         ASSERT_TRUE(readdemo(demo, d, error)) << error;
-        const std::string played = contents(trace);
+        const std::string played = test::slurp(trace);
         EXPECT_EQ(d.lastframe, lines(played));
         EXPECT_LT(d.lastframe, 100000000u);
         ASSERT_EQ(run({"--headless", "--replay", demo, "--trace", at("replayed.jsonl")}), 0) << err;
-        EXPECT_TRUE(played == contents(at("replayed.jsonl"))) << "the traces differ";
+        EXPECT_TRUE(played == test::slurp(at("replayed.jsonl"))) << "the traces differ";
         std::filesystem::remove(demo);
     }
 }
@@ -254,7 +240,7 @@ TEST_F(Cli, RecordingOntoAnExistingFileNeedsForce) {
     std::ofstream(path) << "my notes\n";
     EXPECT_EQ(run({"--headless", "--frames", "10", "--record", path}), 2);
     EXPECT_EQ(err, "pixelwall: '" + path + "' already exists: --force records over it\n");
-    EXPECT_EQ(contents(path), "my notes\n");
+    EXPECT_EQ(test::slurp(path), "my notes\n");
 
     EXPECT_EQ(run({"--headless", "--frames", "10", "--record", path, "--force"}), 0) << err;
     demo d;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include <memory>
 #include <random>
 #include <string>
@@ -9,13 +11,23 @@
 #include "app/gameinplay.h"
 #include "app/traceline.h"
 #include "game/game.h"
-#include "hosts/common/pacer.h"
+#include "hosts/common/gameclock.h"
 #include "hosts/headless/headless.h"
 #include "playfield/wall.h"
 #include "support/alloccount.h"
 
 namespace pw {
 namespace {
+
+// One frame begun, with the given keys, and played whole, or stopped at its pause.
+frameoutcome playframe(gameinplay& game) {
+    game.beginframe();
+    return game.runframe();
+}
+bool playtopause(gameinplay& game, std::span<const uint8_t> keys = {}) {
+    game.beginframe(keys);
+    return game.runtopause();
+}
 
 // A host that notes what a player would hear and what the game asked of it: every speaker
 // change with its time on the game's clock, the pauses and sweep steps, and whether the player's
@@ -144,9 +156,9 @@ played bygameinplay(uint16_t seed, const std::vector<scriptedkey>& keys, uint64_
     do {
         frameoutcome o;
         if (way == how::whole) {
-            o = game.playframe();
+            o = playframe(game);
         } else {
-            game.playtopause();
+            playtopause(game);
             o = game.finishframe();
         }
         out.trace += traceline(game.frame(), o, game.state());
@@ -187,7 +199,7 @@ TEST(GameInPlay, StopsAtThePauseOnTheScreenThePlayerSees) {
     game.start(gameplan{99, randomkeys(8, 400), 400, false});
     int moved = 0;
     while (!game.over()) {
-        ASSERT_TRUE(game.playtopause());
+        ASSERT_TRUE(playtopause(game));
         ASSERT_TRUE(game.atpause());
         ASSERT_NE(h.presented(), nullptr);
         // Nothing ran after the host was shown the screen.
@@ -212,10 +224,10 @@ TEST(GameInPlay, AClearedWallPlaysTheSweepAndTheNextFrameANewWall) {
     notinghost h(pf->kbd);
     gameinplay game(*pf, h);
     game.start(9);
-    game.playframe();
-    game.playframe();
+    playframe(game);
+    playframe(game);
     clearwall(game.state(), *pf);
-    EXPECT_FALSE(game.playtopause()) << "the winning frame has no pause";
+    EXPECT_FALSE(playtopause(game)) << "the winning frame has no pause";
     EXPECT_FALSE(game.atpause());
     EXPECT_EQ(game.outcome(), frameoutcome::newwall);
     EXPECT_EQ(game.finishframe(), frameoutcome::newwall) << "nothing is left of that frame";
@@ -223,7 +235,7 @@ TEST(GameInPlay, AClearedWallPlaysTheSweepAndTheNextFrameANewWall) {
     EXPECT_EQ(h.pauses, 2u);
     EXPECT_EQ(game.state().nblocks, 0);
     EXPECT_FALSE(game.over());
-    EXPECT_EQ(game.playframe(), frameoutcome::next);
+    EXPECT_EQ(playframe(game), frameoutcome::next);
     EXPECT_EQ(game.state().nblocks, 36) << "the next frame began on a new wall";
     EXPECT_EQ(game.frame(), 4u);
 }
@@ -235,7 +247,7 @@ TEST(GameInPlay, StartIsARealReset) {
     gameinplay first(*fresh, freshhost);
     first.start(gameplan{321, keys, 700, false});
     std::string want;
-    while (!first.over()) want += traceline(first.frame(), first.playframe(), first.state());
+    while (!first.over()) want += traceline(first.frame(), playframe(first), first.state());
     const uint64_t wanttime = fresh->spk.time();
 
     // A game left at a pause with keys waiting and the speaker sounding.
@@ -243,8 +255,8 @@ TEST(GameInPlay, StartIsARealReset) {
     headlesshost h(false, 60);
     gameinplay game(*pf, h);
     game.start(gameplan{5, randomkeys(1, 500), 0, false});
-    for (int i = 0; i < 450; ++i) game.playframe();
-    game.playtopause();
+    for (int i = 0; i < 450; ++i) playframe(game);
+    playtopause(game);
     for (int i = 0; i < 10; ++i) pf->kbd.type('l');
     pf->spk.sound(440);
 
@@ -256,7 +268,7 @@ TEST(GameInPlay, StartIsARealReset) {
     EXPECT_EQ(game.frame(), 0u);
     EXPECT_FALSE(game.atpause());
     std::string got;
-    while (!game.over()) got += traceline(game.frame(), game.playframe(), game.state());
+    while (!game.over()) got += traceline(game.frame(), playframe(game), game.state());
     EXPECT_EQ(firstdifference(got, want), "");
     EXPECT_EQ(pf->spk.time(), wanttime) << "the host's clock started again too";
     EXPECT_TRUE(pf->scr.pixels() == fresh->scr.pixels()) << "the last screens differ";
@@ -285,7 +297,7 @@ TEST(GameInPlay, IsOverAfterAQuitItsLastFrameOrAClosedHost) {
         game.start(gameplan{1, c.keys, c.lastframe, false});
         EXPECT_FALSE(game.over()) << "no frame has run";
         frameoutcome last = frameoutcome::next;
-        for (int i = 0; i < 100 && !game.over(); ++i) last = game.playframe();
+        for (int i = 0; i < 100 && !game.over(); ++i) last = playframe(game);
         EXPECT_EQ(game.frame(), c.frames);
         EXPECT_EQ(last, c.outcome);
         EXPECT_EQ(game.outcome(), c.outcome);
@@ -301,7 +313,7 @@ TEST(GameInPlay, KeysComeFromTheHostThenThePlanThenTheCaller) {
         notinghost h(pf->kbd, 'x');
         gameinplay game(*pf, h);
         game.start(gameplan{1, plan, 0, replay});
-        game.playframe();
+        playframe(game);
         game.beginframe(given);
         EXPECT_EQ(h.accepted, !replay);
         const std::string entered(game.entered().begin(), game.entered().end());
@@ -322,10 +334,10 @@ TEST(GameInPlay, NothingAllocatesWhileItPlays) {
     const long before = test::allocationcount();
     for (int i = 0; i < 30000; ++i) {
         if (i % 3 == 0) {
-            game.playtopause(keys);
+            playtopause(game, keys);
             game.finishframe();
         } else {
-            game.playframe();
+            playframe(game);
         }
     }
     EXPECT_EQ(test::allocationcount() - before, 0);

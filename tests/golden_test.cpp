@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "hosts/common/pacer.h"
+#include "hosts/common/gameclock.h"
 #include "support/field.h"
 
 namespace pw {

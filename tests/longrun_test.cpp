@@ -26,19 +26,13 @@ TEST(LongRun, InvariantsHoldInEveryFrameAndNothingAllocates) {
     const long probe = test::allocationcount();
     ::operator delete(::operator new(16));
     EXPECT_EQ(test::allocationcount(), probe + 1);
-    for (size_t i = 0; i < test::invariantwatch::count; ++i)
-        EXPECT_EQ(watch.failures[i], 0)
-            << test::invariantwatch::names[i] << ", first in frame " << watch.firstfailure[i];
+    test::expectinvariantskept(watch);
     // The run must have played the game, not stood still.
     EXPECT_GT(watch.walls, 0u);
     EXPECT_GT(watch.secondball, 0u);
     EXPECT_GT(watch.shots, 10u);
     EXPECT_GT(watch.atceiling, 0u);
-    std::printf("%llu frames, %llu walls cleared, %llu frames with the second ball, %llu shots\n",
-                static_cast<unsigned long long>(frames),
-                static_cast<unsigned long long>(watch.walls),
-                static_cast<unsigned long long>(watch.secondball),
-                static_cast<unsigned long long>(watch.shots));
+    std::printf("%s\n", test::playsummary(watch, frames).c_str());
 }
 
 } // namespace

@@ -12,7 +12,9 @@
 #include "game/game.h"
 #include "hosts/headless/headless.h"
 #include "playfield/wall.h"
+#include "support/field.h"
 #include "support/screenbox.h"
+#include "support/textpen.h"
 
 namespace pw {
 namespace {
@@ -20,10 +22,7 @@ namespace {
 using test::box;
 using test::boxof;
 
-struct fixture {
-    gamestate g;
-    std::unique_ptr<platform> pf = std::make_unique<platform>();
-};
+using fixture = test::field;
 
 std::unique_ptr<screen> panelalone() {
     fixture f;
@@ -34,35 +33,36 @@ std::unique_ptr<screen> panelalone() {
 // Each item of the panel as it is drawn, on its own: its anchor, colour, font and size.
 struct item {
     const char* name;
-    int x, y, colour, font, size;
+    int x, y;
+    test::pen pen;
     const char* text;
     box want; // the rows and columns it must keep to
 };
 
 const std::vector<item>& items() {
     static const std::vector<item> all = {
-        {"tool credit", 12, 400, 12, 0, 1, panel::toolcredit, {13, 400, 443, 407}},
-        {"title", 12, 410, 12, 0, 1, panel::title, {13, 410, 459, 417}},
-        {"dedication 1", 12, 420, 12, 0, 1, panel::dedication1, {13, 420, 251, 427}},
-        {"dedication 2", 12, 430, 12, 0, 1, panel::dedication2, {13, 430, 219, 437}},
-        {"dedication 3", 12, 440, 12, 0, 1, panel::dedication3, {13, 440, 307, 447}},
-        {"blessing", 12, 359, 14, 0, 1, panel::blessing, {13, 359, 275, 366}},
-        {"exclamation", 12, 370, 10, 2, 8, panel::exclamation, {12, 373, 272, 395}},
-        {"help", 12, 450, 10, 2, 5, panel::help, {12, 452, 297, 462}},
-        {"thanks", 12, 468, 5, 2, 5, panel::thanks, {12, 469, 349, 478}},
-        {"docs credit", 350, 430, 8, 2, 5, panel::docscredit, {350, 431, 639, 442}},
-        {"build credit", 350, 450, 8, 2, 5, panel::buildcredit, {350, 451, 639, 462}},
-        {"mark letter", 278, 400, 15, 0, 1, "C", {278, 400, 285, 407}},
+        {"tool credit", 12, 400, {12, 0, 1}, panel::toolcredit, {13, 400, 443, 407}},
+        {"title", 12, 410, {12, 0, 1}, panel::title, {13, 410, 459, 417}},
+        {"dedication 1", 12, 420, {12, 0, 1}, panel::dedication1, {13, 420, 251, 427}},
+        {"dedication 2", 12, 430, {12, 0, 1}, panel::dedication2, {13, 430, 219, 437}},
+        {"dedication 3", 12, 440, {12, 0, 1}, panel::dedication3, {13, 440, 307, 447}},
+        {"blessing", 12, 359, {14, 0, 1}, panel::blessing, {13, 359, 275, 366}},
+        {"exclamation", 12, 370, {10, 2, 8}, panel::exclamation, {12, 373, 272, 395}},
+        {"help", 12, 450, {10, 2, 5}, panel::help, {12, 452, 297, 462}},
+        {"thanks", 12, 468, {5, 2, 5}, panel::thanks, {12, 469, 349, 478}},
+        {"docs credit", 350, 430, {8, 2, 5}, panel::docscredit, {350, 431, 639, 442}},
+        {"build credit", 350, 450, {8, 2, 5}, panel::buildcredit, {350, 451, 639, 462}},
+        {"mark letter", 278, 400, {15, 0, 1}, "C", {278, 400, 285, 407}},
     };
     return all;
 }
 
+std::unique_ptr<screen> alone(const item& it) {
+    return test::textalone(it.x, it.y, it.pen, it.text);
+}
+
 box drawnalone(const item& it) {
-    auto s = std::make_unique<screen>();
-    s->setcolor(it.colour);
-    s->settextstyle(it.font, 0, it.size);
-    s->outtextxy(it.x, it.y, it.text);
-    return boxof(*s);
+    return boxof(*alone(it));
 }
 
 box markcircle() {
@@ -127,12 +127,10 @@ TEST(Panel, NoLetterComesNearTheMark) {
     constexpr int margin = 4;
     for (const item& it : items()) {
         if (std::strcmp(it.name, "mark letter") == 0) continue;
-        auto alone = std::make_unique<screen>();
-        alone->settextstyle(it.font, 0, it.size);
-        alone->outtextxy(it.x, it.y, it.text);
+        const auto drawn = alone(it);
         for (int y = 395 - margin; y <= 411 + margin; ++y)
             for (int x = 273 - margin; x <= 289 + margin; ++x) {
-                if (!alone->getpixel(x, y)) continue;
+                if (!drawn->getpixel(x, y)) continue;
                 for (int dy = -margin; dy <= margin; ++dy)
                     for (int dx = -margin; dx <= margin; ++dx)
                         ASSERT_EQ(ring->getpixel(x + dx, y + dy), 0)
@@ -144,13 +142,10 @@ TEST(Panel, NoLetterComesNearTheMark) {
 TEST(Panel, DrawsEveryItemInItsColour) {
     auto s = panelalone();
     for (const item& it : items()) {
-        auto alone = std::make_unique<screen>();
-        alone->setcolor(it.colour);
-        alone->settextstyle(it.font, 0, it.size);
-        alone->outtextxy(it.x, it.y, it.text);
+        const auto drawn = alone(it);
         for (int i = 0; i < screenwidth * screenheight; ++i)
-            if (alone->pixels()[static_cast<size_t>(i)]) {
-                ASSERT_EQ(s->pixels()[static_cast<size_t>(i)], it.colour)
+            if (drawn->pixels()[static_cast<size_t>(i)]) {
+                ASSERT_EQ(s->pixels()[static_cast<size_t>(i)], it.pen.colour)
                     << it.name << " at " << i % screenwidth << "," << i / screenwidth;
             }
     }
@@ -175,9 +170,7 @@ TEST(Panel, NothingInRow358OrAbove) {
 TEST(Panel, LeavesTheSmallFontAtSizeFiveInDarkGrey) {
     fixture f;
     drawcredits(f.g, *f.pf);
-    EXPECT_EQ(f.pf->scr.getcolor(), 8);
-    EXPECT_EQ(f.pf->scr.textfont(), 2);
-    EXPECT_EQ(f.pf->scr.textsize(), 5);
+    EXPECT_EQ(test::penof(f.pf->scr), (test::pen{8, 2, 5}));
 }
 
 // Drawn at start-up only: a panel pixel blackened later stays black through frames and walls.

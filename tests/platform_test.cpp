@@ -99,7 +99,8 @@ TEST(Speaker, LowFrequenciesDoNothingAndTheTimerDividesItsClock) {
     EXPECT_EQ(s.currentdivisor(), 62799u);
     s.sound(1200); // retunes while on
     EXPECT_EQ(s.currentdivisor(), 994u);
-    EXPECT_NEAR(s.currenthz(), 1200.383, 0.001);
+    EXPECT_NEAR(double(speaker::timerclock) / s.currentdivisor(), 1200.383, 0.001)
+        << "the tone heard";
     s.sound(1199);
     EXPECT_EQ(s.currentdivisor(), 995u);
     s.nosound();

@@ -7,25 +7,23 @@
 #include "display/score.h"
 #include "game/game.h"
 #include "playfield/wall.h"
+#include "support/field.h"
 #include "support/screenbox.h"
+#include "support/textpen.h"
 
 namespace pw {
 namespace {
 
 using test::boxof;
 
-struct fixture {
-    gamestate g;
-    std::unique_ptr<platform> pf = std::make_unique<platform>();
-};
+using fixture = test::field;
 
-// The score alone, as it should look: light blue at (350, 350), size 12 of the small font.
+// The score's pen: light blue, size 12 of the small font.
+constexpr test::pen scorepen{9, 2, 12};
+
+// The score alone, as it should look: at (350, 350) in its pen.
 std::unique_ptr<screen> scorealone(const char* text) {
-    auto s = std::make_unique<screen>();
-    s->setcolor(9);
-    s->settextstyle(2, 0, 12);
-    s->outtextxy(350, 350, text);
-    return s;
+    return test::textalone(350, 350, scorepen, text);
 }
 
 TEST(CapScore, ClampsOnlyAboveTheCeiling) {
@@ -132,9 +130,7 @@ TEST(ShowScore, RedrawRestoresDigitsCutByACellEraseInRowFourteen) {
 TEST(ShowScore, LeavesTheColourAndStyleItDrewWith) {
     fixture f;
     showscore(f.g, *f.pf);
-    EXPECT_EQ(f.pf->scr.getcolor(), 9);
-    EXPECT_EQ(f.pf->scr.textfont(), 2);
-    EXPECT_EQ(f.pf->scr.textsize(), 12);
+    EXPECT_EQ(test::penof(f.pf->scr), scorepen);
 }
 
 TEST(ShowScore, NeverTouchesThePaddleRowOrAbove) {

@@ -71,22 +71,15 @@ TEST(Soak, MillionsOfRandomFramesKeepTheInvariantsAndMemoryStill) {
     // hundredth of the run; a little slack for the test program's own stack and buffers.
     ASSERT_GT(soak.rssearly, 0);
     EXPECT_LE(rsslate - soak.rssearly, 256) << soak.rssearly << " kB, then " << rsslate;
-    for (size_t i = 0; i < test::invariantwatch::count; ++i)
-        EXPECT_EQ(watch.failures[i], 0)
-            << test::invariantwatch::names[i] << ", first in frame " << watch.firstfailure[i];
+    test::expectinvariantskept(watch);
     // The soak must have played: walls cleared, the second ball bought, lasers fired, and the
     // score taken back to its ceiling.
     EXPECT_GT(watch.walls, 10u);
     EXPECT_GT(watch.secondball, 1000u);
     EXPECT_GT(watch.shots, 100u);
     EXPECT_GT(watch.atceiling, 0u);
-    std::printf("%llu frames, %llu walls, %llu with the second ball, %llu shots, %llu at the "
-                "ceiling, resident %ld kB then %ld kB\n",
-                static_cast<unsigned long long>(frames),
-                static_cast<unsigned long long>(watch.walls),
-                static_cast<unsigned long long>(watch.secondball),
-                static_cast<unsigned long long>(watch.shots),
-                static_cast<unsigned long long>(watch.atceiling), soak.rssearly, rsslate);
+    std::printf("%s, resident %ld kB then %ld kB\n", test::playsummary(watch, frames).c_str(),
+                soak.rssearly, rsslate);
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include "game/game.h"
 #include "hosts/headless/headless.h"
 #include "playfield/wall.h"
+#include "support/field.h"
 #include "support/screenbox.h"
+#include "support/textpen.h"
 
 namespace pw {
 namespace {
@@ -34,9 +36,7 @@ class sweepwatcher final : public host {
     }
 };
 
-struct fixture {
-    gamestate g;
-    std::unique_ptr<platform> pf = std::make_unique<platform>();
+struct fixture : test::field {
     sweepwatcher watcher;
     fixture() { pf->hst = &watcher; }
 };
@@ -77,9 +77,7 @@ TEST(YouWin, MessageShowsDuringTheSweepAndIsGoneAfterIt) {
     youwin(f.g, *f.pf);
     for (const auto& s : f.watcher.steps) ASSERT_TRUE(s.messageshown);
     EXPECT_EQ(f.pf->scr.pixels(), before->pixels());
-    EXPECT_EQ(f.pf->scr.getcolor(), 0);
-    EXPECT_EQ(f.pf->scr.textfont(), 2);
-    EXPECT_EQ(f.pf->scr.textsize(), 12);
+    EXPECT_EQ(test::penof(f.pf->scr), (test::pen{0, 2, 12})) << "the message's black strokes";
 }
 
 // A laser in flight may cross the message's rectangle: the black strokes take away the parts
@@ -88,9 +86,7 @@ TEST(YouWin, MessageCutsALaserInFlightWhereItsStrokesCross) {
     fixture f;
     f.pf->scr.setcolor(8);
     f.pf->scr.line(233, 230, 233, 210);
-    auto strokes = std::make_unique<screen>();
-    strokes->settextstyle(2, 0, 12);
-    strokes->outtextxy(225, 200, "You win!");
+    const auto strokes = test::textalone(225, 200, test::pen{15, 2, 12}, "You win!");
     youwin(f.g, *f.pf);
     int cut = 0;
     for (int y = 210; y <= 230; ++y) {

@@ -21,13 +21,13 @@ void gameinplay::start(gameplan p) {
     startup(g, pf, plan.seed);
     ngot = 0;
     count = 0;
-    step = phase::over;
+    framephase = phase::over;
     last = frameoutcome::next;
     wallnext = true;
 }
 
 void gameinplay::beginframe(std::span<const uint8_t> keys) {
-    if (step != phase::over) finishframe();
+    if (framephase != phase::over) finishframe();
     // The wall loop. The new wall waits for the next frame to begin, so that a run that stops
     // after a win sequence keeps the screen that the sequence left.
     if (wallnext) {
@@ -40,32 +40,32 @@ void gameinplay::beginframe(std::span<const uint8_t> keys) {
     for (const uint8_t key : keys) pf.kbd.type(key);
     ngot = 0;
     watch.take(pf.kbd, [&](uint8_t key) { got[ngot++] = key; });
-    step = phase::begun;
+    framephase = phase::begun;
 }
 
 bool gameinplay::runtopause() {
-    if (step != phase::begun) return step == phase::paused;
+    if (framephase != phase::begun) return framephase == phase::paused;
     if (pw::runtopause(g, pf)) {
-        step = phase::paused;
+        framephase = phase::paused;
         return true;
     }
-    step = phase::over;
+    framephase = phase::over;
     last = frameoutcome::newwall;
     wallnext = true;
     return false;
 }
 
 frameoutcome gameinplay::finishframe() {
-    if (step == phase::begun) runtopause();
-    if (step == phase::paused) {
+    if (framephase == phase::begun) runtopause();
+    if (framephase == phase::paused) {
         last = runafterpause(g, pf);
-        step = phase::over;
+        framephase = phase::over;
     }
     return last;
 }
 
 bool gameinplay::over() const {
-    if (step != phase::over || count == 0) return false;
+    if (framephase != phase::over || count == 0) return false;
     return last == frameoutcome::quit || (plan.lastframe != 0 && count >= plan.lastframe) ||
            h.closed();
 }

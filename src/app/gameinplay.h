@@ -58,21 +58,10 @@ class gameinplay {
     // The begun frame whole.
     frameoutcome runframe() { return runtopause() ? finishframe() : last; }
 
-    // Both together: one frame with the given keys, stopped at its pause (see runtopause), or
-    // played whole.
-    bool playtopause(std::span<const uint8_t> keys = {}) {
-        beginframe(keys);
-        return runtopause();
-    }
-    frameoutcome playframe(std::span<const uint8_t> keys = {}) {
-        beginframe(keys);
-        return runframe();
-    }
-
     // The frame begun last, counted from 1; 0 before the first.
     uint64_t frame() const { return count; }
     // The frame begun last is stopped at its pause.
-    bool atpause() const { return step == phase::paused; }
+    bool atpause() const { return framephase == phase::paused; }
     // The outcome of the last frame that is over.
     frameoutcome outcome() const { return last; }
     // The last frame ended the game: a q, the plan's last frame, or the host was closed.
@@ -85,6 +74,7 @@ class gameinplay {
     const platform& machine() const { return pf; }
 
   private:
+    // Where the frame in hand is: none begun (or the game over), begun, stopped at its pause.
     enum class phase { over, begun, paused };
 
     platform& pf;
@@ -96,7 +86,7 @@ class gameinplay {
     std::array<uint8_t, 2 * keyboard::capacity> got{}; // as many codes as the buffer holds
     std::size_t ngot = 0;
     uint64_t count = 0;
-    phase step = phase::over;
+    phase framephase = phase::over;
     frameoutcome last = frameoutcome::next;
     bool wallnext = true; // the next frame begins on a new wall
 };

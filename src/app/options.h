@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/keyscript.h"
+#include "hosts/common/gameclock.h"
 #include "hosts/common/keymap.h"
-#include "hosts/common/pacer.h"
 #include "hosts/common/palettes.h"
-#include "hosts/common/scaler.h"
+#include "hosts/common/placement.h"
 #include "hosts/common/tonerenderer.h"
 
 namespace pw {

@@ -41,12 +41,12 @@ struct pagestate {
     int fps = options{}.fps;
     palettekind palette = options{}.palette; // the canvas's colours, never the game's
 };
-pagestate page;
+pagestate pagerun;
 
 void hashline(const char* s, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
-        page.tracehash ^= static_cast<unsigned char>(s[i]);
-        page.tracehash *= 0x100000001b3ull;
+        pagerun.tracehash ^= static_cast<unsigned char>(s[i]);
+        pagerun.tracehash *= 0x100000001b3ull;
     }
 }
 
@@ -56,40 +56,41 @@ void hashline(const char* s, std::size_t n) {
 void play(gameplan plan) {
     // The last game's canvas goes before the next is taken: the largest takes a third of the
     // page's memory.
-    page.game.reset();
-    page.host.reset();
-    page.pf = std::make_unique<platform>();
-    page.host = std::make_unique<webhost>(page.fps, page.pf->kbd);
-    page.host->recolour(page.palette);
-    page.game = std::make_unique<gameinplay>(*page.pf, *page.host);
-    gameinplay& game = *page.game;
-    page.tracehash = 0xcbf29ce484222325ull;
-    page.lastline[0] = 0;
-    page.recording = demo{};
-    page.recording.seed = plan.seed;
+    pagerun.game.reset();
+    pagerun.host.reset();
+    pagerun.pf = std::make_unique<platform>();
+    pagerun.host = std::make_unique<webhost>(pagerun.fps, pagerun.pf->kbd);
+    pagerun.host->recolour(pagerun.palette);
+    pagerun.game = std::make_unique<gameinplay>(*pagerun.pf, *pagerun.host);
+    gameinplay& game = *pagerun.game;
+    pagerun.tracehash = 0xcbf29ce484222325ull;
+    pagerun.lastline[0] = 0;
+    pagerun.recording = demo{};
+    pagerun.recording.seed = plan.seed;
     // Room for hours of keys, so that recording them allocates nothing while the game runs.
-    page.recording.keys.reserve(1 << 16);
+    pagerun.recording.keys.reserve(1 << 16);
     game.start(std::move(plan));
     do {
         pwjs_frame(static_cast<double>(game.frame() + 1));
         game.beginframe();
-        for (const uint8_t key : game.entered()) page.recording.keys.push_back({game.frame(), key});
+        for (const uint8_t key : game.entered())
+            pagerun.recording.keys.push_back({game.frame(), key});
         const frameoutcome outcome = game.runframe();
-        char* line = page.lastline.data();
+        char* line = pagerun.lastline.data();
         hashline(line, formattraceline(line, game.frame(), outcome, game.state()));
     } while (!game.over());
-    page.pf->spk.nosound();
-    page.host->silence(page.pf->spk);
-    if (!page.next) pwjs_ended();
+    pagerun.pf->spk.nosound();
+    pagerun.host->silence(pagerun.pf->spk);
+    if (!pagerun.next) pwjs_ended();
     // The canvas keeps the last picture; the next game waits for the page to ask for it.
-    while (!page.next) page.host->idle();
+    while (!pagerun.next) pagerun.host->idle();
 }
 
 } // namespace
 
 } // namespace pw
 
-using pw::page;
+using pw::pagerun;
 
 extern "C" {
 
@@ -100,7 +101,7 @@ EMSCRIPTEN_KEEPALIVE int pw_key(const char* key, const char* code, int mods) {
     if (pw::isfullscreentoggle(pw::webkeystroke(e))) return 1;
     const pw::pccodes c = pw::webkeycodes(e);
     if (c.count == 0) return 0;
-    if (page.host) page.host->queue(c);
+    if (pagerun.host) pagerun.host->queue(c);
     return 2;
 }
 
@@ -116,7 +117,7 @@ EMSCRIPTEN_KEEPALIVE int pw_replay(const char* bytes, std::size_t size) {
         // Held in a volatile, or the optimizer may drop the asking with the freeing.
         void* volatile room = std::malloc(3 * (lines + 1) * sizeof(pw::scriptedkey));
         if (!room) {
-            page.text = "no room to read it";
+            pagerun.text = "no room to read it";
             return 1;
         }
         std::free(room);
@@ -124,37 +125,37 @@ EMSCRIPTEN_KEEPALIVE int pw_replay(const char* bytes, std::size_t size) {
     pw::demo d;
     pw::demoerror error;
     if (!pw::parsedemo(text, d, error)) {
-        page.text = "line " + std::to_string(error.line) + ": " + error.what;
+        pagerun.text = "line " + std::to_string(error.line) + ": " + error.what;
         return 1;
     }
-    page.text.clear();
+    pagerun.text.clear();
     if (d.cut)
-        page.text = "warning: it has no end line (a recording cut short?): it plays to its last "
-                    "key, frame " +
-                    std::to_string(d.lastframe);
+        pagerun.text = "warning: it has no end line (a recording cut short?): it plays to its last "
+                       "key, frame " +
+                       std::to_string(d.lastframe);
     pw::gameplan plan;
     plan.seed = d.seed;
     plan.keys = std::move(d.keys);
     plan.lastframe = d.lastframe;
     plan.replay = true;
-    page.next = std::move(plan);
-    if (page.host) page.host->stop();
+    pagerun.next = std::move(plan);
+    if (pagerun.host) pagerun.host->stop();
     return d.cut ? 2 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void pw_newgame() {
     pw::gameplan plan;
     plan.seed = pw::clockseed();
-    page.next = std::move(plan);
-    if (page.host) page.host->stop();
+    pagerun.next = std::move(plan);
+    if (pagerun.host) pagerun.host->stop();
 }
 
 // The game so far as a demo file: every frame up to the one in play, which the picture shows.
 EMSCRIPTEN_KEEPALIVE const char* pw_demo() {
-    pw::demo d = page.recording;
-    d.lastframe = page.game ? page.game->frame() : 0;
-    page.text = pw::formatdemo(d);
-    return page.text.c_str();
+    pw::demo d = pagerun.recording;
+    d.lastframe = pagerun.game ? pagerun.game->frame() : 0;
+    pagerun.text = pw::formatdemo(d);
+    return pagerun.text.c_str();
 }
 
 // The colours the canvas shows from the next picture on, by a word of --palette's: 0, or 2 and
@@ -163,11 +164,11 @@ EMSCRIPTEN_KEEPALIVE int pw_palette(const char* word) {
     const char* const argv[] = {"pixelwall", "--palette", word};
     const pw::parsed p = pw::parseoptions(3, argv);
     if (!p.error.empty()) {
-        page.text = p.error;
+        pagerun.text = p.error;
         return 2;
     }
-    page.palette = p.opt.palette;
-    if (page.host) page.host->recolour(page.palette);
+    pagerun.palette = p.opt.palette;
+    if (pagerun.host) pagerun.host->recolour(pagerun.palette);
     return 0;
 }
 
@@ -177,40 +178,41 @@ EMSCRIPTEN_KEEPALIVE int pw_maxscale() {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* pw_text() {
-    return page.text.c_str();
+    return pagerun.text.c_str();
 }
 
 // What the canvas shows, as colour indices, 640 x 480.
-EMSCRIPTEN_KEEPALIVE const uint8_t* pw_shown() {
+EMSCRIPTEN_KEEPALIVE const uint8_t* pw_shownindices() {
     static const pw::screen blank;
-    const pw::screen* s = page.host ? page.host->presented() : nullptr;
+    const pw::screen* s = pagerun.host ? pagerun.host->presented() : nullptr;
     return (s ? s : &blank)->pixels().data();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* pw_traceline() {
-    return page.lastline.data();
+    return pagerun.lastline.data();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* pw_tracehash() {
     char buf[20];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(page.tracehash));
-    page.text = buf;
-    return page.text.c_str();
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(pagerun.tracehash));
+    pagerun.text = buf;
+    return pagerun.text.c_str();
 }
 
 // The main thread's work per frame, in microseconds: the last pw_costcount() values.
 EMSCRIPTEN_KEEPALIVE int pw_costcount() {
-    if (!page.host) return 0;
-    return static_cast<int>(std::min<uint64_t>(page.host->costsamples(), pw::webhost::costcount));
+    if (!pagerun.host) return 0;
+    return static_cast<int>(
+        std::min<uint64_t>(pagerun.host->costsamples(), pw::webhost::costcount));
 }
 EMSCRIPTEN_KEEPALIVE const float* pw_costs() {
-    return page.host ? page.host->costs().data() : nullptr;
+    return pagerun.host ? pagerun.host->costs().data() : nullptr;
 }
 }
 
 int main(int argc, char** argv) {
     // Room for any message, so that saying there is no room needs none.
-    page.text.reserve(1024);
+    pagerun.text.reserve(1024);
     const pw::parsed p = pw::parseoptions(argc, argv);
     pw::gameplan plan;
     plan.seed = pw::clockseed();
@@ -218,15 +220,15 @@ int main(int argc, char** argv) {
     if (!p.error.empty()) {
         std::fprintf(stderr, "pixelwall: %s\n", p.error.c_str());
     } else {
-        page.fps = p.opt.fps;
-        page.palette = p.opt.palette;
+        pagerun.fps = p.opt.fps;
+        pagerun.palette = p.opt.palette;
         plan.keys = p.opt.keys;
         plan.lastframe = p.opt.frames;
         if (p.opt.seed) plan.seed = *p.opt.seed;
     }
     for (;;) {
         pw::play(std::move(plan));
-        plan = std::move(*page.next);
-        page.next.reset();
+        plan = std::move(*pagerun.next);
+        pagerun.next.reset();
     }
 }

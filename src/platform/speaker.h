@@ -38,7 +38,6 @@ class speaker {
 
     bool ison() const { return on; }
     uint32_t currentdivisor() const { return on ? divisor : 0; }
-    double currenthz() const { return on ? double(timerclock) / divisor : 0.0; }
 
     // As at power on: off, at time 0, nothing logged or lost. The log's old entries are not
     // cleared, only forgotten, so that a new game costs no pass over them.

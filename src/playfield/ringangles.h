@@ -13,7 +13,8 @@ namespace pw {
 //
 // Made once with scripts/ringangles.cpp, compiled with g++ on x86-64 Linux, where long double
 // is the x87's extended format and cosl and sinl are glibc's; frozen here so that every target
-// gets the same bits. ringangles_test re-derives them on x86-64 and compares.
+// gets the same bits. The RingAngles tests (tests/ring_test.cpp) derive them again on x86 and
+// compare.
 struct probeangle {
     double angle;
     extended cos, sin;

@@ -14,8 +14,9 @@
 
 #include "hosts/common/notices.h"
 #include "hosts/common/noticetarget.h"
+#include "hosts/common/pixelformat.h"
+#include "hosts/common/placement.h"
 #include "hosts/common/presenter.h"
-#include "hosts/common/scaler.h"
 
 namespace pw {
 namespace {
@@ -44,7 +45,7 @@ bool inside(const rect& b, int x, int y) {
     return x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h;
 }
 
-TEST(notices, laidoverthepictureandgonewithoutatrace) {
+TEST(Notices, LaidOverThePictureAndGoneWithoutATrace) {
     const auto heldscreen = std::make_unique<screen>(); // too big for a wasm stack
     screen& scr = *heldscreen;
     busy(scr, 0);
@@ -125,7 +126,7 @@ TEST(notices, laidoverthepictureandgonewithoutatrace) {
     }
 }
 
-TEST(notices, heldfirstthesaidonegoesintime) {
+TEST(Notices, HeldFirstTheSaidOneGoesInTime) {
     noticeboard b;
     EXPECT_TRUE(b.lines().empty());
     EXPECT_TRUE(laynotices(b.lines(), fitsharp(640, 480), 640, 480).box.empty());

@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "hosts/common/gameclock.h"
 #include "hosts/common/pacer.h"
 
 namespace pw {

@@ -36,7 +36,7 @@ struct recorder final : presenttarget {
 std::vector<uint32_t> expected(const screen& s, const placement& p, int w, int h) {
     std::vector<uint32_t> px(std::size_t(w * h), 0);
     scaler sc;
-    sc.place(p, palette, pixelformat{});
+    sc.prepare(p, palette, pixelformat{});
     sc.clear({reinterpret_cast<uint8_t*>(px.data()), w * 4, w, h});
     sc.draw(s.pixels(), rect{0, 0, 640, 480}, {reinterpret_cast<uint8_t*>(px.data()), w * 4, w, h});
     return px;
@@ -135,7 +135,7 @@ TEST(Scaler, ClearsEveryDepthToOpaqueBlackAndDrawsNothingBeforeItIsPlaced) {
         pixelformat f;
         f.bytesperpixel = bpp;
         f.opaque = bpp == 1 ? 0x80 : 0x8000u;
-        sc.place(fitinteger(7, 5), palette, f);
+        sc.prepare(fitinteger(7, 5), palette, f);
         sc.clear(t);
         for (int i = 0; i < 7 * 5; ++i) {
             uint32_t v = 0;

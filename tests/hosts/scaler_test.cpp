@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "hosts/common/changefinder.h"
+#include "hosts/common/placement.h"
 #include "hosts/common/scaler.h"
 
 namespace pw {
@@ -97,7 +99,7 @@ scaler scalerat(const placement& p, const std::array<uint32_t, 16>& rgb, int bpp
     scaler sc;
     pixelformat f;
     f.bytesperpixel = bpp;
-    sc.place(p, rgb, f);
+    sc.prepare(p, rgb, f);
     return sc;
 }
 
@@ -275,7 +277,7 @@ TEST(SharpScaler, PacksMixedColoursInTheTargetsFormat) {
     rgb[15] = 0xffffff;
     scaler sc; // 16 bits a pixel, 5-6-5
     const placement p = fitsharp(1024, 768);
-    sc.place(p, rgb, pixelformat{11, 5, 0, 3, 2, 3, 0, 2});
+    sc.prepare(p, rgb, pixelformat{11, 5, 0, 3, 2, 3, 0, 2});
     canvas c(1024, 768, 2);
     sc.draw(s->pixels(), rect{0, 0, 640, 480}, c.target());
     EXPECT_EQ(c.at(p.ox, 0), 0xffffu);

@@ -2,10 +2,13 @@
 #pragma once
 // The game's invariants, checked after every frame of a long game with pseudo-random keys. The
 // long run and the soak play it at two lengths.
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 
 #include "display/score.h"
 #include "game/game.h"
@@ -110,5 +113,20 @@ class invariantwatch final : public frameobserver {
     uint32_t scorebefore = 0;
     uint64_t current = 0;
 };
+
+// The report of a long game: each invariant broken is a failure naming it and the frame it
+// first broke in.
+inline void expectinvariantskept(const invariantwatch& w) {
+    for (std::size_t i = 0; i < invariantwatch::count; ++i)
+        EXPECT_EQ(w.failures[i], 0)
+            << invariantwatch::names[i] << ", first in frame " << w.firstfailure[i];
+}
+
+// What the game played, for the test's output.
+inline std::string playsummary(const invariantwatch& w, uint64_t frames) {
+    return std::to_string(frames) + " frames, " + std::to_string(w.walls) + " walls cleared, " +
+           std::to_string(w.secondball) + " frames with the second ball, " +
+           std::to_string(w.shots) + " shots, " + std::to_string(w.atceiling) + " at the ceiling";
+}
 
 } // namespace pw::test

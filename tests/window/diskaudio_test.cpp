@@ -6,21 +6,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <unistd.h>
 
 #include "hosts/audiomeasure.h"
+#include "hosts/common/gameclock.h"
 #include "hosts/common/pacer.h"
 #include "hosts/sound/sdlaudio.h"
+#include "support/slurp.h"
+#include "support/tempdir.h"
 
 namespace pw {
 namespace {
 
 std::vector<int16_t> readraw(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string bytes = test::slurp(path);
     std::vector<int16_t> s(bytes.size() / 2);
     std::memcpy(s.data(), bytes.data(), s.size() * 2);
     return s;
@@ -30,8 +29,8 @@ std::vector<int16_t> readraw(const std::string& path) {
 // frame by frame at the frame's pace to the device, here SDL's disk writer, whose callback makes
 // the sound.
 TEST(DiskAudio, HitsOfAFrameReachTheDeviceAsBlips) {
-    const std::string path =
-        ::testing::TempDir() + "pixelwall_diskaudio_" + std::to_string(getpid()) + ".raw";
+    const test::tempdir folder;
+    const std::string path = folder.at("sound.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     sdlaudio::beforeinit();
@@ -60,7 +59,6 @@ TEST(DiskAudio, HitsOfAFrameReachTheDeviceAsBlips) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 
     const auto s = readraw(path);
-    std::remove(path.c_str());
     const auto b = measure::soundspans(s, 600, 48);
     ASSERT_EQ(b.size(), 2u);
     for (const auto& blip : b) {

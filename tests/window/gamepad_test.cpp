@@ -3,12 +3,7 @@
 // plugged in once the window is open (as a pad is plugged in mid-game), pressed frame by frame,
 // plays the same game as the same keys typed by a script: the same trace, line for line.
 #include <SDL.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,52 +19,12 @@
 #include "hosts/headless/headless.h"
 #include "hosts/sdl/gamepads.h"
 #include "hosts/sdl/windowhost.h"
-
-extern char** environ;
+#include "support/slurp.h"
+#include "support/tempdir.h"
+#include "support/xvfb.h"
 
 namespace pw {
 namespace {
-
-// An Xvfb on a display number it picks itself, for the life of the object.
-class xserver {
-  public:
-    xserver() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen",  "0",
-                              "1024x768x24", "-nolisten",  "tcp",      "-noreset", nullptr};
-        posix_spawn_file_actions_t acts;
-        posix_spawn_file_actions_init(&acts);
-        posix_spawn_file_actions_addclose(&acts, fds[0]);
-        posix_spawn_file_actions_addopen(&acts, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid, "Xvfb", &acts, nullptr, const_cast<char**>(argv), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&acts);
-        close(fds[1]);
-        char buf[16] = {};
-        std::size_t got = 0;
-        while (pid > 0 && got < sizeof buf - 1) {
-            const ssize_t n = read(fds[0], buf + got, sizeof buf - 1 - got);
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-            if (buf[got - 1] == '\n') break;
-        }
-        close(fds[0]);
-        if (got > 1) display = std::string(1, ':').append(buf, got - 1);
-    }
-    ~xserver() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-    xserver(const xserver&) = delete;
-    xserver& operator=(const xserver&) = delete;
-    std::string display;
-
-  private:
-    pid_t pid = -1;
-};
 
 // The pad's presses: at the start of a frame, a button down (and up again the next frame), or
 // the left stick pushed to a position.
@@ -126,29 +81,17 @@ class padhost final : public gamehost {
     uint64_t frame = 0;
 };
 
-std::string readall(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class gamepadtest : public ::testing::Test {
+class Gamepad : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (x.display.empty()) GTEST_SKIP() << "Xvfb could not be started";
+        std::string badrange;
+        test::testdisplays(badrange);
+        ASSERT_EQ(badrange, "");
+        if (x.display.empty()) GTEST_SKIP() << x.error;
         setenv("DISPLAY", x.display.c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("SDL_VIDEODRIVER");
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::string name =
-            (std::filesystem::temp_directory_path() / "pixelwall-pad-XXXXXX").string();
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        dir = name;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
     }
 
     options base(uint64_t frames, const std::string& trace) const {
@@ -188,15 +131,16 @@ class gamepadtest : public ::testing::Test {
         EXPECT_TRUE(parsekeyscript(script, o.keys, e)) << e;
         EXPECT_EQ(rungame(o, [&](keyboard&) { return std::make_unique<headlesshost>(false, 60); }),
                   0);
-        return readall(o.trace);
+        return test::slurp(o.trace);
     }
 
-    xserver x;
-    std::string dir;
+    test::xvfb x;
+    test::tempdir folder;
+    const std::string dir = folder.path();
 };
 
 // The names a pad map is checked against are SDL's, all of them.
-TEST(padbuttons, arethenamessdlgivesthebuttons) {
+TEST(PadButtons, AreTheNamesSdlGivesTheButtons) {
     std::vector<std::string_view> sdl;
     for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
         sdl.emplace_back(
@@ -204,7 +148,7 @@ TEST(padbuttons, arethenamessdlgivesthebuttons) {
     EXPECT_EQ(std::vector<std::string_view>(padbuttons.begin(), padbuttons.end()), sdl);
 }
 
-TEST_F(gamepadtest, padplaysthegameofthesamekeys) {
+TEST_F(Gamepad, PlaysTheGameOfTheSameKeys) {
     using B = SDL_GameControllerButton;
     // Each default button, the d-pad, and the stick: a push inside the dead zone types nothing,
     // past it the side's key once, held there nothing more, back and over to the other side
@@ -222,11 +166,11 @@ TEST_F(gamepadtest, padplaysthegameofthesamekeys) {
     const std::string trace = dir + "/pad.jsonl";
     ASSERT_EQ(bypad(base(300, trace), presses), 0);
     const std::string want = bykeys(300, "20:l 45:k 70:d 95:j 120:a 140:k 170:l 215:j");
-    EXPECT_EQ(readall(trace), want) << "the pad's game differs from the keys'";
+    EXPECT_EQ(test::slurp(trace), want) << "the pad's game differs from the keys'";
     EXPECT_FALSE(want.empty());
 }
 
-TEST_F(gamepadtest, aremappedpadtypesitsownkeys) {
+TEST_F(Gamepad, ARemappedPadTypesItsOwnKeys) {
     using B = SDL_GameControllerButton;
     std::vector<mappedkey> map;
     std::string e;
@@ -241,18 +185,18 @@ TEST_F(gamepadtest, aremappedpadtypesitsownkeys) {
     const std::string trace = dir + "/pad.jsonl";
     ASSERT_EQ(bypad(base(150, trace), presses, map), 0);
     // X is no longer mapped; the stick's left is the d-pad's left, now the laser.
-    EXPECT_EQ(readall(trace), bykeys(150, "20:l 50:d 80:k 120:k"));
+    EXPECT_EQ(test::slurp(trace), bykeys(150, "20:l 50:d 80:k 120:k"));
 }
 
 // Back quits only when held: a tap does nothing, a hold of two seconds ends the game as q does.
-TEST_F(gamepadtest, backquitsonlywhenheld) {
+TEST_F(Gamepad, BackQuitsOnlyWhenHeld) {
     using B = SDL_GameControllerButton;
     std::multimap<uint64_t, press> presses{{30, {B::SDL_CONTROLLER_BUTTON_BACK}}};
     // Held from frame 60 on: a press every frame keeps it down.
     for (uint64_t f = 60; f < 400; ++f) presses.insert({f, {B::SDL_CONTROLLER_BUTTON_BACK}});
     const std::string trace = dir + "/pad.jsonl";
     ASSERT_EQ(bypad(base(1000, trace), presses), 0);
-    const std::string t = readall(trace);
+    const std::string t = test::slurp(trace);
     std::size_t lines = 0;
     for (char c : t) lines += c == '\n';
     // About 120 frames of holding, from frame 60; the tap at 30 ended nothing.

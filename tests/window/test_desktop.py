@@ -8,7 +8,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
 from pixelwalltest.display import Xvfb  # noqa: E402
-from pixelwalltest.run import check  # noqa: E402
+from pixelwalltest.run import check, launch  # noqa: E402
 
 
 binary = sys.argv[1]
@@ -16,9 +16,8 @@ APPID = "io.github.pixelwall.pixelwall"
 
 with Xvfb(wm=True) as x:
     for extra, want in (({}, APPID), ({"SDL_VIDEO_X11_WMCLASS": "myclass"}, "myclass")):
-        p = subprocess.Popen([binary, "--seed", "5", "--frames", "1000000", "--scale", "1",
-                              "--mute"], env=x.env(**extra), stdin=subprocess.DEVNULL,
-                             stderr=subprocess.PIPE, text=True)
+        p = launch(binary, "--seed", "5", "--frames", "1000000", "--scale", "1",
+                   "--mute", env=x.env(**extra), stderr=subprocess.PIPE, text=True)
         try:
             w = x.findwindow()
             got = x.xprop("-id", str(w), "WM_CLASS").strip()

@@ -12,7 +12,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
 from pixelwalltest.display import Xvfb  # noqa: E402
-from pixelwalltest.run import check, play  # noqa: E402
+from pixelwalltest.run import check, play, runtoend  # noqa: E402
 
 binary = sys.argv[1]
 
@@ -45,8 +45,8 @@ def checkplaced(how, folder, status, expected):
     demo, trace, shot = outputs(folder)
     check(open(shot, "rb").read(4) == b"\x89PNG", f"{how}: the screenshot is no PNG")
     replayed = os.path.join(folder, "replayed.jsonl")
-    r = subprocess.run([binary, "--headless", "--replay", demo, "--trace", replayed],
-                       stdin=subprocess.DEVNULL, capture_output=True, text=True)
+    r = runtoend(binary, "--headless", "--replay", demo, "--trace", replayed,
+                 capture_output=True, text=True)
     check(r.returncode == 0, f"{how}: the demo does not replay: {r.stderr}")
     played, again = open(trace).read(), open(replayed).read()
     check(played and again.startswith(played), f"{how}: the replay differs from the game")

@@ -1,19 +1,18 @@
 # SPDX-License-Identifier: MIT
 """With no display to open, the program says so in one line and ends with status 1."""
 import os
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
-from pixelwalltest.run import check  # noqa: E402
+from pixelwalltest.run import check, runtoend  # noqa: E402
 
 binary = sys.argv[1]
 env = {k: v for k, v in os.environ.items()
        if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
 start = time.monotonic()
-r = subprocess.run([binary, "--seed", "5", "--frames", "10"], env=env, capture_output=True,
-                   text=True, stdin=subprocess.DEVNULL, timeout=20)
+r = runtoend(binary, "--seed", "5", "--frames", "10", env=env, capture_output=True,
+             text=True, timeout=20)
 check(r.returncode == 1, f"status {r.returncode}, not 1")
 lines = r.stderr.splitlines()
 check(len(lines) == 1, f"standard error has {len(lines)} lines: {r.stderr!r}")

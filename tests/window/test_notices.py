@@ -8,7 +8,6 @@ the paused one when the game goes on; Caps Lock and a reduced scale are said too
 says each as well; --notices off shows none."""
 import glob
 import os
-import subprocess
 import sys
 import tempfile
 import time
@@ -16,7 +15,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
 from pixelwalltest.display import Xvfb  # noqa: E402
 from pixelwalltest.picture import expected, readpng  # noqa: E402
-from pixelwalltest.run import check  # noqa: E402
+from pixelwalltest.run import check, launch  # noqa: E402
 
 
 binary = sys.argv[1]
@@ -46,8 +45,8 @@ def hasbox(image, box):
 
 
 def start(x, pictures, *args):
-    p = subprocess.Popen([binary, "--seed", "5", "--fps", "10", "--mute", "--no-config", *args],
-                         env=x.env(XDG_PICTURES_DIR=pictures), stdin=subprocess.DEVNULL)
+    p = launch(binary, "--seed", "5", "--fps", "10", "--mute", "--no-config", *args,
+               env=x.env(XDG_PICTURES_DIR=pictures))
     w = x.findwindow()
     time.sleep(0.8)
     return p, w

@@ -4,12 +4,11 @@ the buttons are taken, a name SDL does not know or a keyboard's preset is refuse
 anything starts, with status 2 and one line naming where it was given (the settings file's
 line)."""
 import os
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
-from pixelwalltest.run import check  # noqa: E402
+from pixelwalltest.run import check, runtoend  # noqa: E402
 
 
 binary = sys.argv[1]
@@ -22,8 +21,8 @@ def run(*args, settings=None):
     if settings is not None:
         open(conf, "w").write(settings)
         extra = ["--config", conf]
-    return subprocess.run([binary, "--headless", "--frames", "1", *extra, *args],
-                          capture_output=True, text=True, stdin=subprocess.DEVNULL)
+    return runtoend(binary, "--headless", "--frames", "1", *extra, *args,
+                    capture_output=True, text=True)
 
 
 # given, settings file, status, what standard error starts with

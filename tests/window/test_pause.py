@@ -4,13 +4,12 @@ still, no frame runs (the trace counts them), and the key that ends the pause ne
 the game. --autopause off keeps the game running without focus. A replay pauses the same way,
 and Esc ends it."""
 import os
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
 from pixelwalltest.display import Xvfb  # noqa: E402
-from pixelwalltest.run import check, play, tempfolder  # noqa: E402
+from pixelwalltest.run import check, launch, play, tempfolder  # noqa: E402
 
 binary = sys.argv[1]
 tmp = tempfolder()
@@ -62,9 +61,8 @@ with Xvfb(1600, 1200, wm=True) as x:
 
             def other():
                 # A second window to take the focus: another game, which does not pause.
-                others.append(subprocess.Popen([binary, "--no-config", "--mute", "--autopause",
-                                                "off", "--scale", "1"], env=x.env(),
-                                               stdin=subprocess.DEVNULL))
+                others.append(launch(binary, "--no-config", "--mute", "--autopause",
+                                     "off", "--scale", "1", env=x.env()))
                 deadline = time.monotonic() + 10
                 while time.monotonic() < deadline:
                     ids = x.xdotool("search", "--name", "^pixelwall").stdout.split()

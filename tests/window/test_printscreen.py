@@ -4,13 +4,12 @@
 written over. The title says where it went, for a few seconds."""
 import glob
 import os
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
 from pixelwalltest.display import Xvfb  # noqa: E402
-from pixelwalltest.run import check, play, tempfolder  # noqa: E402
+from pixelwalltest.run import check, play, runtoend, tempfolder  # noqa: E402
 
 binary = sys.argv[1]
 tmp = tempfolder()
@@ -55,8 +54,8 @@ for path in kept:
 # The window showed the frame before the one the closing finished.
 frames = len(game.frames()) - 1
 shot = os.path.join(tmp, "headless.png")
-subprocess.run([binary, "--headless", "--no-config", "--seed", "5", "--frames", str(frames),
-                "--screenshot", shot], check=True, stdin=subprocess.DEVNULL)
+runtoend(binary, "--headless", "--no-config", "--seed", "5", "--frames", str(frames),
+         "--screenshot", shot, check=True)
 for path in saved:
     check(open(path, "rb").read() == open(shot, "rb").read(),
           f"{path} differs from --screenshot of frame {frames}")

@@ -13,7 +13,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
 from pixelwalltest.display import Xvfb  # noqa: E402
-from pixelwalltest.run import check  # noqa: E402
+from pixelwalltest.run import check, launch, runtoend  # noqa: E402
 
 
 binary = sys.argv[1]
@@ -63,9 +63,9 @@ with StockOpenbox(wm=True) as x:
         else:
             config = ["--no-config"]
         demo = os.path.join(folder, "d.demo")
-        p = subprocess.Popen([binary, "--seed", "5", "--mute", "--scale", "1", *config, *args,
-                              "--record", demo], env=x.env(XDG_PICTURES_DIR=folder),
-                             stdin=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        p = launch(binary, "--seed", "5", "--mute", "--scale", "1", *config, *args,
+                   "--record", demo, env=x.env(XDG_PICTURES_DIR=folder),
+                   stderr=subprocess.PIPE, text=True)
         w = x.findwindow()
         time.sleep(0.5)
         x.typekeys(w, key)
@@ -88,8 +88,8 @@ with StockOpenbox(wm=True) as x:
 
 # A key SDL has no name for is refused before anything starts, as in --map.
 for where in (["--shotkey", "Nokey"], ["--shotkey="]):
-    r = subprocess.run([binary, "--headless", "--frames", "1", "--no-config", *where],
-                       capture_output=True, text=True, stdin=subprocess.DEVNULL)
+    r = runtoend(binary, "--headless", "--frames", "1", "--no-config", *where,
+                 capture_output=True, text=True)
     check(r.returncode == 2 and r.stderr.startswith("pixelwall: --shotkey"),
           f"{where}: status {r.returncode}: {r.stderr}")
     print(f"ok: {' '.join(where)} refused: {r.stderr.strip()}")

@@ -4,6 +4,7 @@ and the stop signals, held while a window opens, must not be held for ever. SIGT
 SIGHUP each end the run soon after (the 0.8 s a window may take to open on a busy machine,
 and a little more) with 128 + the signal, leaving no temporary file (no
 frame was played, so there is no demo to keep)."""
+import atexit
 import os
 import signal
 import sys
@@ -11,6 +12,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
+from pixelwalltest.display import testdisplays  # noqa: E402
 from pixelwalltest.run import check, play  # noqa: E402
 from pixelwalltest.silent import Silent  # noqa: E402
 
@@ -18,17 +20,28 @@ binary = sys.argv[1]
 folder = "/tmp/.X11-unix"
 
 
-def freedisplay():
-    for n in range(200, 300):
-        if not os.path.exists(f"{folder}/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
+def claimdisplay():
+    """A display number of the tests' (200 to 299 unless PIXELWALL_TEST_DISPLAYS says), claimed
+    as an X server claims one: by making its lock file, with this process's number in it, which
+    no server and no other test then takes."""
+    for n in testdisplays() or range(200, 300):
+        lock = f"/tmp/.X{n}-lock"
+        try:
+            fd = os.open(lock, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
+        except FileExistsError:
+            continue
+        os.write(fd, f"{os.getpid():10d}\n".encode())
+        os.close(fd)
+        atexit.register(os.unlink, lock)
+        if not os.path.exists(f"{folder}/X{n}"):
             return n
     return None
 
 
 try:
     os.makedirs(folder, mode=0o1777, exist_ok=True)
-    number = freedisplay()
-    check(number is not None, "no free X display number from 200 to 299")
+    number = claimdisplay()
+    check(number is not None, "no free X display number")
     silent = Silent(f"{folder}/X{number}")
 except PermissionError as e:
     print(f"skipped: cannot make an X socket in {folder}: {e}")

@@ -8,7 +8,6 @@ stops answering in the middle of a game on SDL's ALSA driver: the run still ends
 by SIGTERM, instead of waiting for ever to close the device."""
 import os
 import signal
-import subprocess
 import sys
 import tempfile
 import time
@@ -16,7 +15,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
 from pixelwalltest.display import Xvfb  # noqa: E402
 from pixelwalltest.pulse import PulseAudio  # noqa: E402
-from pixelwalltest.run import check, play  # noqa: E402
+from pixelwalltest.run import check, play, runtoend  # noqa: E402
 from pixelwalltest.silent import Silent  # noqa: E402
 
 binary = sys.argv[1]
@@ -45,8 +44,8 @@ def start(x, folder, sock, driver, frames, window):
 def demoplaced(how, folder):
     names = sorted(os.listdir(folder))
     check(names == ["r.demo"], f"{how}: the folder holds {names}")
-    r = subprocess.run([binary, "--headless", "--replay", os.path.join(folder, "r.demo")],
-                       stdin=subprocess.DEVNULL, capture_output=True, text=True)
+    r = runtoend(binary, "--headless", "--replay", os.path.join(folder, "r.demo"),
+                 capture_output=True, text=True)
     check(r.returncode == 0, f"{how}: the demo does not replay: {r.stderr}")
 
 

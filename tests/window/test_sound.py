@@ -17,7 +17,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
 from pixelwalltest.display import Xvfb  # noqa: E402
 from pixelwalltest.pulse import PulseAudio  # noqa: E402
-from pixelwalltest.run import check, play, stop, tempfolder  # noqa: E402
+from pixelwalltest.run import check, play, runtoend, stop, tempfolder  # noqa: E402
 
 binary = sys.argv[1]
 tmp = tempfolder()  # two minutes of recordings
@@ -70,8 +70,8 @@ def expected():
     """From a headless run of the same play: the game time of each hit tone, and the length of
     each win sweep's sound."""
     trace = os.path.join(tmp, "trace.jsonl")
-    subprocess.run([binary, "--headless", "--seed", "5", "--frames", str(FRAMES), "--keys", KEYS,
-                    "--trace", trace], check=True, stdin=subprocess.DEVNULL)
+    runtoend(binary, "--headless", "--seed", "5", "--frames", str(FRAMES), "--keys", KEYS,
+             "--trace", trace, check=True)
     hits, sweeps, walls, score, cleared = [], [], 0, 0, False
     for line in open(trace):
         d = json.loads(line)

@@ -19,7 +19,7 @@ import wave
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
 from pixelwalltest.display import Xvfb  # noqa: E402
 from pixelwalltest.pulse import PulseAudio  # noqa: E402
-from pixelwalltest.run import check, stop  # noqa: E402
+from pixelwalltest.run import check, launch, runtoend, stop  # noqa: E402
 from pipewireserver import PipeWire  # noqa: E402
 
 binary = sys.argv[1]
@@ -37,9 +37,8 @@ def hits():
     """The game time of each frame that hit something, from a headless run's trace: a frame
     is 1/60 s, the win sweep of a cleared wall 1.8 s. A hit in the frame right after a sweep
     sounds as the sweep's end, and is left out."""
-    r = subprocess.run([binary, "--headless", "--seed", "5", "--frames", str(FRAMES), "--keys",
-                        KEYS, "--trace", "-"], check=True, capture_output=True, text=True,
-                       stdin=subprocess.DEVNULL)
+    r = runtoend(binary, "--headless", "--seed", "5", "--frames", str(FRAMES), "--keys",
+                 KEYS, "--trace", "-", check=True, capture_output=True, text=True)
     out, score, walls, cleared = [], 0, 0, False
     for line in r.stdout.splitlines():
         d = json.loads(line)
@@ -56,9 +55,9 @@ def play(x, env, during):
     """The scripted game in a window; `during` runs RESTART_AT seconds in. Returns the status,
     standard error's lines with the time each came, and the wall-clock times of the start and
     of the restart's end."""
-    p = subprocess.Popen([binary, "--seed", "5", "--scale", "1", "--frames", str(FRAMES),
-                          "--keys", KEYS], env=x.env(**env), stdin=subprocess.DEVNULL,
-                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    p = launch(binary, "--seed", "5", "--scale", "1", "--frames", str(FRAMES),
+               "--keys", KEYS, env=x.env(**env), stdout=subprocess.DEVNULL,
+               stderr=subprocess.PIPE, text=True)
     start = time.monotonic()
     lines = []
     reader = threading.Thread(target=lambda: lines.extend(

@@ -17,7 +17,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "py"))
 from pixelwalltest.display import Xvfb  # noqa: E402
 from pixelwalltest.picture import expected, readpng  # noqa: E402
-from pixelwalltest.run import check, headless  # noqa: E402
+from pixelwalltest.run import check, headless, launch, runtoend  # noqa: E402
 from weston import Weston  # noqa: E402
 
 binary = sys.argv[1]
@@ -44,8 +44,8 @@ def checkplaced(how, folder):
     check(names == ["r.demo", "s.png", "t.jsonl"], f"{how}: the folder holds {names}")
     demo, trace, shot = outputs(folder)
     check(open(shot, "rb").read(4) == b"\x89PNG", f"{how}: the screenshot is no PNG")
-    r = subprocess.run([binary, "--headless", "--replay", demo, "--trace", "-"],
-                       stdin=subprocess.DEVNULL, capture_output=True, text=True)
+    r = runtoend(binary, "--headless", "--replay", demo, "--trace", "-",
+                 capture_output=True, text=True)
     played = open(trace).read()
     check(r.returncode == 0 and played and r.stdout.startswith(played),
           f"{how}: the demo does not replay as played: {r.stderr}")
@@ -56,10 +56,9 @@ with Xvfb() as x, Weston(x, tmp) as w:
 
     # The picture, paused, against the image PrintScreen saved of the same frame.
     pictures = tempfile.mkdtemp(dir=tmp)
-    p = subprocess.Popen([binary, "--seed", "5", "--fps", "10", "--mute", "--no-config",
-                          "--notices", "off"],
-                         env=w.env(XDG_PICTURES_DIR=pictures), stdin=subprocess.DEVNULL,
-                         stderr=subprocess.PIPE, text=True)
+    p = launch(binary, "--seed", "5", "--fps", "10", "--mute", "--no-config",
+               "--notices", "off",
+               env=w.env(XDG_PICTURES_DIR=pictures), stderr=subprocess.PIPE, text=True)
     time.sleep(1.5)
     check(p.poll() is None, f"no window on Wayland: {p.stderr.read() if p.poll() is not None else ''}")
     w.typekeys("Pause")
@@ -91,9 +90,8 @@ with Xvfb() as x, Weston(x, tmp) as w:
 
     # The app id the window gives the compositor (libwayland's own log of the requests) is
     # the application id, as docks match it to the menu entry.
-    r = subprocess.run([binary, "--seed", "5", "--frames", "30", "--mute", "--no-config"],
-                       env=w.env(WAYLAND_DEBUG="client"), stdin=subprocess.DEVNULL,
-                       capture_output=True, text=True, timeout=30)
+    r = runtoend(binary, "--seed", "5", "--frames", "30", "--mute", "--no-config",
+                 env=w.env(WAYLAND_DEBUG="client"), capture_output=True, text=True, timeout=30)
     ids = set(re.findall(r'set_app_id\("([^"]*)"\)', r.stderr))
     check(r.returncode == 0 and ids == {"io.github.pixelwall.pixelwall"},
           f"the Wayland app id: {ids} (status {r.returncode})")
@@ -103,13 +101,13 @@ with Xvfb() as x, Weston(x, tmp) as w:
     folder = tempfile.mkdtemp(dir=tmp)
     trace, shot = os.path.join(folder, "t.jsonl"), os.path.join(folder, "s.png")
     args = ["--seed", "7", "--frames", str(FRAMES), "--keys", KEYS]
-    p = subprocess.Popen([binary, *args, "--mute", "--trace", trace, "--screenshot", shot],
-                         env=w.env(), stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                         text=True)
+    p = launch(binary, *args, "--mute", "--trace", trace, "--screenshot", shot,
+               env=w.env(), stderr=subprocess.PIPE,
+               text=True)
     status, err = ended(p, "scripted game", 30)
     check(status == 0, f"scripted game: status {status}: {err}")
-    want = subprocess.run([binary, "--headless", *args, "--trace", "-"], check=True,
-                          capture_output=True, text=True, stdin=subprocess.DEVNULL).stdout
+    want = runtoend(binary, "--headless", *args, "--trace", "-", check=True,
+                    capture_output=True, text=True).stdout
     check(open(trace).read() == want, "the Wayland run's trace differs from headless")
     check(readpng(shot) == headless(binary, *args), "its last screen differs from headless")
     print(f"ok: {FRAMES} scripted frames on Wayland, the trace and screen of headless")
@@ -117,10 +115,10 @@ with Xvfb() as x, Weston(x, tmp) as w:
     # SIGTERM mid-game.
     folder = tempfile.mkdtemp(dir=tmp)
     demo, trace, shot = outputs(folder)
-    run = [binary, "--seed", "5", "--frames", "1000000", "--keys", "1:l 20:k 40:j", "--mute",
+    run = ["--seed", "5", "--frames", "1000000", "--keys", "1:l 20:k 40:j", "--mute",
            "--record", demo, "--trace", trace, "--screenshot", shot]
-    p = subprocess.Popen(run, env=w.env(), stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                         text=True)
+    p = launch(binary, *run, env=w.env(), stderr=subprocess.PIPE,
+               text=True)
     time.sleep(1.5)
     p.send_signal(signal.SIGTERM)
     status, err = ended(p, "SIGTERM")
@@ -132,8 +130,8 @@ with Xvfb() as x, Weston(x, tmp) as w:
     folder = tempfile.mkdtemp(dir=tmp)
     demo, trace, shot = outputs(folder)
     run[-5:] = [demo, "--trace", trace, "--screenshot", shot]
-    p = subprocess.Popen(run, env=w.env(), stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                         text=True)
+    p = launch(binary, *run, env=w.env(), stderr=subprocess.PIPE,
+               text=True)
     time.sleep(1.5)
     w.kill()
     status, err = ended(p, "weston killed")

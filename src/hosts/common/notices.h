@@ -5,7 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/common/scaler.h"
+#include "hosts/common/pixelformat.h"
+#include "hosts/common/placement.h"
 
 namespace pw {
 

@@ -4,7 +4,7 @@
 namespace pw {
 
 void presenter::place(const placement& p, const pixelformat& f) {
-    scale.place(p, palettecolours(colours), f);
+    scale.prepare(p, palettecolours(colours), f);
     format = f;
     isplaced = true;
     whole = true;

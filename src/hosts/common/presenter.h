@@ -5,7 +5,10 @@
 #include <memory>
 #include <span>
 
+#include "hosts/common/changefinder.h"
 #include "hosts/common/palettes.h"
+#include "hosts/common/pixelformat.h"
+#include "hosts/common/placement.h"
 #include "hosts/common/scaler.h"
 #include "platform/screen.h"
 

@@ -6,96 +6,6 @@
 
 namespace pw {
 
-int largestscale(int areaw, int areah) {
-    return std::max(1, std::min(areaw / screenwidth, areah / screenheight));
-}
-
-placement fitinteger(int windoww, int windowh) {
-    placement p;
-    p.scale = largestscale(windoww, windowh);
-    p.w = screenwidth * p.scale;
-    p.h = screenheight * p.scale;
-    p.ox = (windoww - p.w) / 2;
-    p.oy = (windowh - p.h) / 2;
-    return p;
-}
-
-placement fitsharp(int windoww, int windowh) {
-    static_assert(screenwidth * 3 == screenheight * 4);
-    const int m = std::min(windoww / 4, windowh / 3);
-    if (m < screenwidth / 4) return fitinteger(windoww, windowh);
-    placement p;
-    p.w = 4 * m;
-    p.h = 3 * m;
-    p.scale = largestscale(p.w, p.h);
-    p.ox = (windoww - p.w) / 2;
-    p.oy = (windowh - p.h) / 2;
-    return p;
-}
-
-std::size_t changefinder::find(const screen::pixels_t& now, const screen::pixels_t& before,
-                               rects& out) {
-    static_assert(screenwidth % tilew == 0 && screenheight % tileh == 0);
-    constexpr int tiles = screenwidth / tilew;
-    constexpr int words = tilew / 8;
-    std::size_t n = 0;
-    constexpr std::size_t bandbytes = static_cast<std::size_t>(tileh) * screenwidth;
-    for (int band = 0; band < screenheight / tileh; ++band) {
-        // A band's rows lie together in memory, and most bands are the same as last time: one
-        // library compare passes over them far faster than tile by tile.
-        const std::size_t first = static_cast<std::size_t>(band) * bandbytes;
-        if (std::memcmp(now.data() + first, before.data() + first, bandbytes) == 0) continue;
-        std::array<bool, tiles> changed{};
-        for (int row = band * tileh; row < (band + 1) * tileh; ++row) {
-            const uint8_t* a = now.data() + static_cast<std::size_t>(row) * screenwidth;
-            const uint8_t* b = before.data() + static_cast<std::size_t>(row) * screenwidth;
-            for (int t = 0; t < tiles; ++t) {
-                if (changed[static_cast<std::size_t>(t)]) continue;
-                for (int k = 0; k < words; ++k) {
-                    uint64_t wa, wb;
-                    std::memcpy(&wa, a + t * tilew + k * 8, 8);
-                    std::memcpy(&wb, b + t * tilew + k * 8, 8);
-                    if (wa != wb) {
-                        changed[static_cast<std::size_t>(t)] = true;
-                        break;
-                    }
-                }
-            }
-        }
-        for (int t = 0; t < tiles;) {
-            if (!changed[static_cast<std::size_t>(t)]) {
-                ++t;
-                continue;
-            }
-            int end = t;
-            while (end < tiles && changed[static_cast<std::size_t>(end)]) ++end;
-            out[n++] = rect{t * tilew, band * tileh, (end - t) * tilew, tileh};
-            t = end;
-        }
-    }
-    return n;
-}
-
-void copyrect(const screen::pixels_t& from, screen::pixels_t& to, const rect& r) {
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        const auto at = static_cast<std::ptrdiff_t>(y * screenwidth + r.x);
-        std::copy_n(from.begin() + at, r.w, to.begin() + at);
-    }
-}
-
-rect windowrect(const rect& r, const placement& p, int windoww, int windowh) {
-    // Every window pixel that shows any part of the rectangle, the shared ones at its edges too.
-    const auto first = [](int at, int size, int screensize) { return at * size / screensize; };
-    const auto last = [](int at, int size, int screensize) {
-        return (at * size + screensize - 1) / screensize;
-    };
-    const int x0 = std::max(0, p.ox + first(r.x, p.w, screenwidth));
-    const int y0 = std::max(0, p.oy + first(r.y, p.h, screenheight));
-    const int x1 = std::min(windoww, p.ox + last(r.x + r.w, p.w, screenwidth));
-    const int y1 = std::min(windowh, p.oy + last(r.y + r.h, p.h, screenheight));
-    return rect{x0, y0, x1 - x0, y1 - y0};
-}
-
 namespace {
 
 template <int bpp> void put(uint8_t* at, uint32_t c) {
@@ -117,8 +27,8 @@ void scaler::maketaps(std::vector<tap>& taps, int size, int screensize) {
     }
 }
 
-void scaler::place(const placement& np, const std::array<uint32_t, 16>& nrgb,
-                   const pixelformat& f) {
+void scaler::prepare(const placement& np, const std::array<uint32_t, 16>& nrgb,
+                     const pixelformat& f) {
     p = np;
     rgb = nrgb;
     format = f;

@@ -2,7 +2,7 @@
 #pragma once
 #include <memory>
 
-#include "hosts/common/pacer.h"
+#include "hosts/common/gameclock.h"
 #include "hosts/gamehost.h"
 
 namespace pw {

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "hosts/common/placement.h"
 #include "hosts/common/quoted.h"
-#include "hosts/common/scaler.h"
 
 namespace pw {
 
@@ -75,7 +75,7 @@ bool startvideo(std::string& error) {
 
 // The frame (title bar, borders) is known only once a window manager has framed the window, so
 // the window opens at scale 1 and grows when it has.
-SDL_Window* makewindow(const windowsettings& s, std::string& reduced, std::string& error) {
+SDL_Window* opensizedwindow(const windowsettings& s, std::string& reduced, std::string& error) {
     reduced.clear();
     const bool whole = wholescreenonly();
     SDL_Window* window = SDL_CreateWindow(

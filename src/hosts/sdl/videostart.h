@@ -21,6 +21,6 @@ bool wholescreenonly();
 // at the settings' scale: reduced, with one line on standard error naming where it was given,
 // when it does not fit, and what the player is told of it in reduced (else empty). Nullptr and
 // the reason when SDL cannot make it.
-SDL_Window* makewindow(const windowsettings& s, std::string& reduced, std::string& error);
+SDL_Window* opensizedwindow(const windowsettings& s, std::string& reduced, std::string& error);
 
 } // namespace pw

@@ -20,6 +20,7 @@
 #include "hosts/sdl/windowtime.h"
 #include "hosts/sdl/windowtitle.h"
 #include "hosts/sdl/xdisplay.h"
+#include "hosts/sdl/xinputwait.h"
 
 namespace pw {
 
@@ -79,7 +80,7 @@ bool windowhost::open(std::string& error) {
     if (!settings.shotkey.empty()) keys.secondshot(keyofname(settings.shotkey));
     fullscreen = settings.fullscreen;
     std::string reduced;
-    window = makewindow(settings, reduced, error);
+    window = opensizedwindow(settings, reduced, error);
     if (!window) return false;
     if (!reduced.empty()) tell(reduced);
     if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") watchxdisplay();

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "hosts/sdl/opentarget.h"
+
 namespace pw {
 
 bool windowpicture::open(SDL_Window* w, std::string& error) {

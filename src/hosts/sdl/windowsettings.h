@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/gameclock.h"
 #include "hosts/common/keymap.h"
-#include "hosts/common/pacer.h"
 #include "hosts/common/palettes.h"
-#include "hosts/common/scaler.h"
+#include "hosts/common/placement.h"
 #include "hosts/common/tonerenderer.h"
 #include "platform/screen.h"
 

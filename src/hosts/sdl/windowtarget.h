@@ -2,9 +2,6 @@
 #pragma once
 #include <SDL_video.h>
 
-#include <memory>
-#include <string>
-
 #include "hosts/common/presenter.h"
 
 namespace pw {
@@ -26,9 +23,5 @@ class windowtarget : public presenttarget {
     // so that a paused game's last frame reaches the display too.
     virtual void catchup() {}
 };
-
-// The window's surface where SDL gives one, else Wayland's buffers; nullptr and the reason
-// when neither.
-std::unique_ptr<windowtarget> openwindowtarget(SDL_Window* window, std::string& error);
 
 } // namespace pw

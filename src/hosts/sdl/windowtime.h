@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+#include "hosts/common/gameclock.h"
 #include "hosts/common/pacer.h"
 #include "hosts/sound/sounddevice.h"
 #include "platform/speaker.h"

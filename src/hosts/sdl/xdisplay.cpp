@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "hosts/sdl/xdisplay.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include "hosts/sdl/displaylost.h"
 
@@ -21,20 +18,6 @@ extern "C" int ondisplaylost(Display*) {
 // SDL loads the same libX11 at run time, so the handler set here is the one its calls reach.
 void watchxdisplay() {
     XSetIOErrorHandler(ondisplaylost);
-}
-
-bool waitforxinput(SDL_Window* window, int timeout_ms) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-    Display* d = info.info.x11.display;
-    // What was asked since SDL last flushed (a new title) goes now; events the library has
-    // read already are SDL's to take at once.
-    XFlush(d);
-    if (XEventsQueued(d, QueuedAlready) > 0) return true;
-    pollfd p{ConnectionNumber(d), POLLIN, 0};
-    poll(&p, 1, timeout_ms);
-    return true;
 }
 
 } // namespace pw

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "hosts/common/gameclock.h"
 #include "hosts/common/pacer.h"
 #include "hosts/common/pckeys.h"
 #include "hosts/common/presenter.h"

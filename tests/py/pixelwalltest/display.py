@@ -6,6 +6,7 @@ import atexit
 import ctypes
 import functools
 import os
+import select
 import shutil
 import struct
 import subprocess
@@ -69,8 +70,23 @@ def libx11():
     return x
 
 
+def testdisplays():
+    """The display numbers the tests may use, from PIXELWALL_TEST_DISPLAYS ("FIRST-LAST"), so
+    that two runs of the tests on one machine never meet; None when it is not set (any free
+    number)."""
+    value = os.environ.get("PIXELWALL_TEST_DISPLAYS", "")
+    if not value:
+        return None
+    first, _, last = value.partition("-")
+    if not (first.isdigit() and last.isdigit() and int(first) <= int(last) <= 65535):
+        raise RuntimeError(f"PIXELWALL_TEST_DISPLAYS is '{value}', not a range of display "
+                           "numbers such as 100-199")
+    return range(int(first), int(last) + 1)
+
+
 class Xvfb:
-    """An X server on a free display number, for the length of a with-block."""
+    """An X server on a free display number (of PIXELWALL_TEST_DISPLAYS, when it is set), for
+    the length of a with-block."""
 
     def __init__(self, width=1280, height=1024, wm=False):
         self.size = f"{width}x{height}x24"
@@ -78,30 +94,45 @@ class Xvfb:
         self.wmproc = None
 
     def __enter__(self):
+        numbers = testdisplays()
+        for n in numbers if numbers is not None else [None]:
+            if self.startone(n):
+                break
+        else:
+            raise RuntimeError("Xvfb did not start" if numbers is None else
+                               f"no display from {numbers[0]} to {numbers[-1]} was free for Xvfb")
+        if self.wm:
+            self.startwm()
+        return self
+
+    def startone(self, number):
+        """Xvfb on display number (on one it picks itself for None), which writes its number on
+        a pipe once it takes clients; one whose number is taken ends at once. Whether it
+        started."""
         r, w = os.pipe()
         # -noreset: by default an Xvfb resets itself when its last client goes, and a game
         # started in that moment cannot reach it (a desktop's server never does this).
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", self.size, "-nolisten", "tcp",
-             "-noreset"],
+            ["Xvfb", *([f":{number}"] if number is not None else []), "-displayfd", str(w),
+             "-screen", "0", self.size, "-nolisten", "tcp", "-noreset"],
             pass_fds=(w,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
         os.close(w)
-        number = b""
+        said = b""
         deadline = time.monotonic() + 10
-        while not number.endswith(b"\n") and time.monotonic() < deadline:
-            chunk = os.read(r, 16)
+        while not said.endswith(b"\n") and time.monotonic() < deadline:
+            ready, _, _ = select.select([r], [], [], max(0, deadline - time.monotonic()))
+            chunk = os.read(r, 16) if ready else b""
             if not chunk:
                 break
-            number += chunk
+            said += chunk
         os.close(r)
-        if not number.strip():
+        if not said.endswith(b"\n"):
             self.proc.kill()
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number.decode().strip()
-        if self.wm:
-            self.startwm()
-        return self
+            self.proc.wait()
+            return False
+        self.display = ":" + said.decode().strip()
+        return True
 
     # openbox, the window manager that frames, focuses and minimises windows here, with no key
     # bindings: its stock ones take PrintScreen for a screenshot tool of its own.

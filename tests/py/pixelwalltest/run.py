@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
-"""A run of pixelwall started by a test: in a window with play(), headless with headless(); and
-what every test needs around it: a verdict (check), a folder of its own (tempfolder) and the end
-of the processes it started (stop)."""
+"""A run of pixelwall started by a test, always through here: to its end with runtoend(),
+watched as it runs with launch(), in a window with play(), for a headless screenshot with
+headless(); and what every test needs around it: a verdict (check), a folder of its own
+(tempfolder) and the end of the processes it started (stop)."""
 import atexit
 import collections
 import contextlib
@@ -41,6 +42,24 @@ def stop(p):
     except subprocess.TimeoutExpired:
         p.kill()
         p.wait()
+
+
+def runtoend(binary, *args, timeout=120, **kw):
+    """Runs the program with these arguments to its end, standard input closed, and gives
+    subprocess.run's result (kw as subprocess.run's: env, capture_output, text, check). A run
+    still going timeout seconds later is killed, and the test fails."""
+    try:
+        return subprocess.run([binary, *args], stdin=subprocess.DEVNULL, timeout=timeout, **kw)
+    except subprocess.TimeoutExpired:
+        check(False, f"{' '.join([binary, *args])[:200]}: still running after {timeout} s")
+
+
+def launch(binary, *args, **kw):
+    """The program started with these arguments, standard input closed, for a test that watches
+    it as it runs (kw as subprocess.Popen's); stopped when the test ends, if it still runs."""
+    p = subprocess.Popen([binary, *args], stdin=subprocess.DEVNULL, **kw)
+    atexit.register(stop, p)
+    return p
 
 
 # How a run ended: its exit status, the seconds it took from the signal (or from the call) and
@@ -108,19 +127,17 @@ def play(x, binary, *args, env=None, trace=False, window=True, windowwait=10, st
     as text in Game.proc.stderr; terminal=True starts it with SIGINT at its default, as from a
     terminal, even where this test was started with SIGINT ignored. A run still going when the
     block ends is stopped."""
-    command = [binary, *args]
+    args = list(args)
     path = None
     if trace:
         path = os.path.join(tempfolder(), "trace.jsonl")
-        command += ["--trace", path]
+        args += ["--trace", path]
     interruptible = None
     if terminal:
         def interruptible():
             signal.signal(signal.SIGINT, signal.SIG_DFL)
-    proc = subprocess.Popen(command, env=x.env() if env is None else env,
-                            stdin=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE if stderr else None, text=True,
-                            preexec_fn=interruptible)
+    proc = launch(binary, *args, env=x.env() if env is None else env,
+                 stderr=subprocess.PIPE if stderr else None, text=True, preexec_fn=interruptible)
     game = Game(x, proc, path)
     try:
         if window:
@@ -134,6 +151,5 @@ def headless(binary, *args):
     """A headless run's screenshot, for comparison: its rows of palette indices and palette."""
     with tempfile.TemporaryDirectory(prefix="pixelwall-") as folder:
         shot = os.path.join(folder, "headless.png")
-        subprocess.run([binary, "--headless", *args, "--screenshot", shot], check=True,
-                       stdin=subprocess.DEVNULL)
+        runtoend(binary, "--headless", *args, "--screenshot", shot, check=True)
         return readpng(shot)

@@ -626,7 +626,7 @@
     rests,
     // The colour indices of the picture shown, 640 x 480, one byte each, in base 64.
     shown: () => {
-      const p = Module._pw_shown();
+      const p = Module._pw_shownindices();
       let s = '';
       for (let i = 0; i < W * H; i += 0x8000)
         s += String.fromCharCode.apply(null, Module.HEAPU8.subarray(p + i, p + Math.min(W * H, i + 0x8000)));
@@ -634,7 +634,7 @@
     },
     // How many pixels of a colour the picture has in a box (inclusive).
     count(colour, x0, y0, x1, y1) {
-      const p = Module._pw_shown();
+      const p = Module._pw_shownindices();
       let n = 0;
       for (let y = y0; y <= y1; y++)
         for (let x = x0; x <= x1; x++) n += Module.HEAPU8[p + y * W + x] === colour ? 1 : 0;

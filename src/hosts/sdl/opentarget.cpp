@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "hosts/sdl/windowtarget.h"
+#include "hosts/sdl/opentarget.h"
 
 #include <SDL.h>
 
