@@ -30,6 +30,16 @@ namespace {
 // of different ages break the template's arguments otherwise).
 template <class T> using forced = pyb::array_t<T, pyb::array::c_style | pyb::array::forcecast>;
 
+// The games marked as being stepped for as long as it lives: the GIL is let go meanwhile, and
+// another Python thread that calls in must find them busy rather than touch them.
+struct steppingmark {
+    bool& flag;
+    explicit steppingmark(bool& f) : flag(f) { flag = true; }
+    ~steppingmark() { flag = false; }
+    steppingmark(const steppingmark&) = delete;
+    steppingmark& operator=(const steppingmark&) = delete;
+};
+
 // The games, their batch pictures and what a step gives back, shared with the views handed
 // out. The games lie in one array, so their screens are a fixed distance apart: one strided
 // view of that array is the batch of every screen, drawn into by the games themselves.
@@ -341,11 +351,7 @@ class vectorgame {
                                      " are in flight: send() more first");
         std::unique_ptr<uint8_t[]> block;
         {
-            c.stepping = true; // another Python thread must not touch the games meanwhile
-            struct done {
-                bool& flag;
-                ~done() { flag = false; }
-            } unmark{c.stepping};
+            const steppingmark marked(c.stepping);
             pyb::gil_scoped_release free;
             block = c.async->recv();
         }
@@ -386,11 +392,7 @@ class vectorgame {
         vectorcore& c = *core;
         // The GIL is let go while the games step: another Python thread must not step them, or
         // touch them, meanwhile.
-        c.stepping = true;
-        struct done {
-            bool& flag;
-            ~done() { flag = false; }
-        } unmark{c.stepping};
+        const steppingmark marked(c.stepping);
         pyb::object batch;
         uint8_t* out = nullptr;
         if (c.copy) {
@@ -692,11 +694,7 @@ class vectorgame {
         if (!c.async) return;
         recoverfork();
         {
-            c.stepping = true;
-            struct done {
-                bool& flag;
-                ~done() { flag = false; }
-            } unmark{c.stepping};
+            const steppingmark marked(c.stepping);
             pyb::gil_scoped_release free;
             c.async->drain();
         }
@@ -743,11 +741,7 @@ class vectorgame {
     void onthreads(const std::function<void(size_t, size_t)>& work) {
         vectorcore& c = *core;
         if (!c.pool) return work(0, c.games.size());
-        c.stepping = true;
-        struct done {
-            bool& flag;
-            ~done() { flag = false; }
-        } unmark{c.stepping};
+        const steppingmark marked(c.stepping);
         pyb::gil_scoped_release free;
         c.pool->run(c.games.size(), work);
     }
