@@ -6,7 +6,7 @@ axe_script() {
   local venv="$here/build/axe" found
   found="$(compgen -G "$venv/lib/python3*/site-packages/axe_playwright_python/axe.min.js" || true)"
   if [ -z "$found" ]; then
-    { python3 -m venv "$venv" &&
+    { /usr/bin/python3 -m venv "$venv" &&
       "$venv/bin/pip" install -q --disable-pip-version-check --no-deps --require-hashes \
         -r "$here/tests/web/axe-requirements.txt"; } >&2 || return 1
     found="$(compgen -G "$venv/lib/python3*/site-packages/axe_playwright_python/axe.min.js")" || return 1
