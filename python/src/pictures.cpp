@@ -303,7 +303,15 @@ __attribute__((target("ssse3"))) void grayssse3(const uint8_t* screen, uint8_t* 
     alignas(16) std::array<uint32_t, 4> totals{};
     for (size_t j = 0; j < graysize; ++j) {
         const size_t pairs = grayy.pairs[j];
+        // A batch's screens are far from the cache: the rows two output rows on are asked for
+        // meanwhile, about six rows of 640 over these 40 steps.
+        const uint8_t* ahead =
+            j + 2 < graysize ? screen + size_t{grayy.row[j + 2][0][0]} * screenwidth : nullptr;
         for (size_t x = 0; x < screenwidth; x += 16) {
+            if (ahead) {
+                _mm_prefetch(reinterpret_cast<const char*>(ahead + 6 * x), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(ahead + 6 * x + 64), _MM_HINT_T0);
+            }
             __m128i low = _mm_setzero_si128(), high = _mm_setzero_si128();
             for (size_t p = 0; p < pairs; ++p) {
                 const auto& rows = grayy.row[j][p];
