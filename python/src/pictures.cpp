@@ -192,39 +192,59 @@ bool hasssse3() {
     return has;
 }
 
-void lumarowssse3(const uint8_t* line, uint8_t* out);
 #endif
 
-// The gray picture's weights. Along an axis of n source pixels, source pixel x covers
+// The grey picture's weights. Along an axis of n source pixels, source pixel x covers
 // [84 x, 84 x + 84) and output pixel j covers [n j, n j + n), in units of 1/84 of a source
-// pixel; a source pixel overlaps one output pixel or two.
+// pixel; a source pixel overlaps one output pixel or two. Every overlap is a multiple of 12 down
+// the 480 rows and of 4 along the 640 columns (84, 480 and 640 are), so the weights are kept
+// divided by those: a row's at most 7, a column's at most 21. An output's sum is then
+// 48 times smaller than its area-weighted sum and it is rounded against 307200 / 48 = 6400.
+inline constexpr int rowunit = 12, columnunit = 4;
+inline constexpr uint32_t grayarea = uint32_t{screenwidth} * screenheight / (rowunit * columnunit);
+
+// The source rows of each output row in pairs, with their weights (a lone last row is paired
+// with itself at weight 0), so that two rows are weighed and added in one step.
 struct grayrows {
-    std::array<uint8_t, screenheight> first{};  // the first output row that row y touches
-    std::array<uint8_t, screenheight> weight{}; // its overlap with that one; the rest: the next
+    static constexpr size_t most = 4;
+    std::array<uint8_t, graysize> pairs{};
+    std::array<std::array<std::array<uint16_t, 2>, most>, graysize> row{};
+    std::array<std::array<std::array<uint8_t, 2>, most>, graysize> weight{};
     constexpr grayrows() {
+        std::array<uint8_t, graysize> count{};
+        const auto add = [&](int j, int y, int w) {
+            const auto at = static_cast<size_t>(j);
+            const size_t k = count[at]++;
+            row[at][k / 2][k % 2] = static_cast<uint16_t>(y);
+            weight[at][k / 2][k % 2] = static_cast<uint8_t>(w / rowunit);
+        };
         for (int y = 0; y < screenheight; ++y) {
             const int lo = graysize * y, j = lo / screenheight;
-            first[static_cast<size_t>(y)] = static_cast<uint8_t>(j);
-            weight[static_cast<size_t>(y)] =
-                static_cast<uint8_t>(std::min(lo + graysize, (j + 1) * screenheight) - lo);
+            const int w = std::min(lo + graysize, (j + 1) * screenheight) - lo;
+            add(j, y, w);
+            if (w != graysize) add(j + 1, y, graysize - w);
+        }
+        for (size_t j = 0; j < graysize; ++j) {
+            if (count[j] % 2) row[j][count[j] / 2][1] = row[j][count[j] / 2][0];
+            pairs[j] = static_cast<uint8_t>((count[j] + 1) / 2);
         }
     }
 };
-// Each output column: its first and last source columns, cut by its edges, and their overlaps;
-// the columns between lie wholly inside it.
+// Each output column reads 16 source columns from its first one: the 8 or 9 that it overlaps,
+// weighted, and zeros.
+inline constexpr int graywindow = 16;
 struct graycolumns {
-    std::array<uint16_t, graysize> lo{}, hi{};
-    std::array<uint8_t, graysize> wlo{}, whi{};
+    std::array<uint16_t, graysize> first{};
+    alignas(16) std::array<std::array<int16_t, graywindow>, graysize> weight{};
     constexpr graycolumns() {
         for (int j = 0; j < graysize; ++j) {
             const int start = j * screenwidth, end = start + screenwidth;
             const int x0 = start / graysize, x1 = (end - 1) / graysize;
-            lo[static_cast<size_t>(j)] = static_cast<uint16_t>(x0);
-            hi[static_cast<size_t>(j)] = static_cast<uint16_t>(x1);
-            wlo[static_cast<size_t>(j)] =
-                static_cast<uint8_t>(std::min(end, graysize * (x0 + 1)) - start);
-            whi[static_cast<size_t>(j)] =
-                static_cast<uint8_t>(end - std::max(start, graysize * x1));
+            first[static_cast<size_t>(j)] = static_cast<uint16_t>(x0);
+            for (int x = x0; x <= x1; ++x)
+                weight[static_cast<size_t>(j)][static_cast<size_t>(x - x0)] = static_cast<int16_t>(
+                    (std::min(end, graysize * (x + 1)) - std::max(start, graysize * x)) /
+                    columnunit);
         }
     }
 };
@@ -243,61 +263,101 @@ struct graytable {
 };
 constexpr graytable grayof;
 
-#if PIXELWALL_PICTURES_SSE
-__attribute__((target("ssse3"))) void lumarowssse3(const uint8_t* line, uint8_t* out) {
-    const __m128i table = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grayof.luma.data()));
-    for (int x = 0; x < screenwidth; x += 16) {
-        const __m128i idx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_shuffle_epi8(table, idx));
-    }
-}
-#endif
+// One output row's column sums: each screen column's grey levels down the rows of output row j,
+// weighted. At most 255 * 480 / 12 = 10200, so 16 bits hold them. Padded with zeros for the
+// last columns' windows.
+using columnsums = std::array<int16_t, screenwidth + graywindow>;
 
-// One screen row's grey levels.
-void lumarow(const uint8_t* line, uint8_t* out) {
-#if PIXELWALL_PICTURES_SSE
-    if (hasssse3()) return lumarowssse3(line, out);
-#endif
-    for (int x = 0; x < screenwidth; ++x) out[x] = grayof.luma[line[x] & 15];
+uint8_t grayround(uint32_t total) {
+    return static_cast<uint8_t>((total + grayarea / 2) / grayarea);
 }
 
-// One output row from the weighted sums of its source rows' columns.
-void grayrow(const uint32_t* sums, uint8_t* out) {
-    constexpr uint32_t area = uint32_t{screenwidth} * screenheight;
+void grayplain(const uint8_t* screen, uint8_t* out) {
+    columnsums sums{};
     for (size_t j = 0; j < graysize; ++j) {
-        const size_t x0 = grayx.lo[j], x1 = grayx.hi[j];
-        uint32_t inside = 0;
-        for (size_t x = x0 + 1; x < x1; ++x) inside += sums[x];
-        const uint32_t total =
-            grayx.wlo[j] * sums[x0] + graysize * inside + grayx.whi[j] * sums[x1];
-        out[j] = static_cast<uint8_t>((total + area / 2) / area);
+        std::fill_n(sums.begin(), screenwidth, int16_t{0});
+        for (size_t p = 0; p < grayy.pairs[j]; ++p)
+            for (size_t k = 0; k < 2; ++k) {
+                const uint8_t* line = screen + size_t{grayy.row[j][p][k]} * screenwidth;
+                const int w = grayy.weight[j][p][k];
+                for (size_t x = 0; x < screenwidth; ++x)
+                    sums[x] = static_cast<int16_t>(sums[x] + w * grayof.luma[line[x] & 15]);
+            }
+        for (size_t i = 0; i < graysize; ++i) {
+            const int16_t* from = sums.data() + grayx.first[i];
+            uint32_t total = 0;
+            for (size_t x = 0; x < graywindow; ++x)
+                total += static_cast<uint32_t>(from[x] * grayx.weight[i][x]);
+            out[j * graysize + i] = grayround(total);
+        }
     }
 }
+
+#if PIXELWALL_PICTURES_SSE
+// Sixteen columns at a time down the rows: two rows' colour indices interleaved, looked up as
+// grey levels by one shuffle, weighed and added pairwise by one multiply-add; then each output
+// column's 16-column window by two 16-bit multiply-adds, four outputs summed together.
+__attribute__((target("ssse3"))) void grayssse3(const uint8_t* screen, uint8_t* out) {
+    const __m128i table = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grayof.luma.data()));
+    alignas(16) columnsums sums{};
+    alignas(16) std::array<uint32_t, 4> totals{};
+    for (size_t j = 0; j < graysize; ++j) {
+        const size_t pairs = grayy.pairs[j];
+        // A batch's screens are far from the cache: the rows two output rows on are asked for
+        // meanwhile, about six rows of 640 over these 40 steps.
+        const uint8_t* ahead =
+            j + 2 < graysize ? screen + size_t{grayy.row[j + 2][0][0]} * screenwidth : nullptr;
+        for (size_t x = 0; x < screenwidth; x += 16) {
+            if (ahead) {
+                _mm_prefetch(reinterpret_cast<const char*>(ahead + 6 * x), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(ahead + 6 * x + 64), _MM_HINT_T0);
+            }
+            __m128i low = _mm_setzero_si128(), high = _mm_setzero_si128();
+            for (size_t p = 0; p < pairs; ++p) {
+                const auto& rows = grayy.row[j][p];
+                const auto& w = grayy.weight[j][p];
+                const __m128i a = _mm_loadu_si128(
+                    reinterpret_cast<const __m128i*>(screen + size_t{rows[0]} * screenwidth + x));
+                const __m128i b = _mm_loadu_si128(
+                    reinterpret_cast<const __m128i*>(screen + size_t{rows[1]} * screenwidth + x));
+                const __m128i weights = _mm_set1_epi16(static_cast<int16_t>(w[0] | w[1] << 8));
+                low = _mm_add_epi16(
+                    low,
+                    _mm_maddubs_epi16(_mm_shuffle_epi8(table, _mm_unpacklo_epi8(a, b)), weights));
+                high = _mm_add_epi16(
+                    high,
+                    _mm_maddubs_epi16(_mm_shuffle_epi8(table, _mm_unpackhi_epi8(a, b)), weights));
+            }
+            _mm_store_si128(reinterpret_cast<__m128i*>(sums.data() + x), low);
+            _mm_store_si128(reinterpret_cast<__m128i*>(sums.data() + x + 8), high);
+        }
+        for (size_t i = 0; i < graysize; i += 4) {
+            __m128i part[4];
+            for (size_t k = 0; k < 4; ++k) {
+                const int16_t* from = sums.data() + grayx.first[i + k];
+                const int16_t* w = grayx.weight[i + k].data();
+                part[k] = _mm_add_epi32(
+                    _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)),
+                                   _mm_load_si128(reinterpret_cast<const __m128i*>(w))),
+                    _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 8)),
+                                   _mm_load_si128(reinterpret_cast<const __m128i*>(w + 8))));
+            }
+            _mm_store_si128(
+                reinterpret_cast<__m128i*>(totals.data()),
+                _mm_hadd_epi32(_mm_hadd_epi32(part[0], part[1]), _mm_hadd_epi32(part[2], part[3])));
+            for (size_t k = 0; k < 4; ++k) out[j * graysize + i + k] = grayround(totals[k]);
+        }
+    }
+}
+#endif
 
 } // namespace
 
 void togray84(const uint8_t* screen, uint8_t* out) {
-    // Down the columns first: each screen row's grey levels, weighted, into the sums of the one
-    // or two output rows it overlaps; an output row is made once its last source row is in.
-    // Whole numbers throughout: a column's sum is at most 255 * 480, an output's 255 * 640 * 480.
-    std::array<uint32_t, screenwidth> sums{}, next{};
-    std::array<uint8_t, screenwidth> luma{};
-    size_t current = 0;
-    for (int y = 0; y < screenheight; ++y) {
-        const size_t i = grayy.first[static_cast<size_t>(y)];
-        if (i != current) {
-            grayrow(sums.data(), out + current * graysize);
-            sums = next;
-            next.fill(0);
-            current = i;
-        }
-        lumarow(screen + static_cast<size_t>(y) * screenwidth, luma.data());
-        const uint32_t w = grayy.weight[static_cast<size_t>(y)];
-        for (size_t x = 0; x < screenwidth; ++x) sums[x] += w * luma[x];
-        if (w != graysize)
-            for (size_t x = 0; x < screenwidth; ++x) next[x] += (graysize - w) * luma[x];
-    }
-    grayrow(sums.data(), out + current * graysize);
+#if PIXELWALL_PICTURES_SSE
+    if (hasssse3()) return grayssse3(screen, out);
+#endif
+    grayplain(screen, out);
 }
 
 size_t picturebytes(picture kind) {

@@ -192,6 +192,25 @@ def test_pictures_of_other_kinds_are_made_from_the_screen():
     assert (pics["indices_half"] == 5).any()
 
 
+def test_the_grey_picture_is_exact_on_varied_screens():
+    """Several games looked at along their play, at every frameskip's own pace: each grey picture
+    equals the reference made from the same screen, byte for byte."""
+    seen = set()
+    for seed, frameskip in ((1, 1), (29, 3), (4711, 4)):
+        grey = pixelwall.Game(seed, frameskip=frameskip, obs="gray_84")
+        indices = pixelwall.Game(seed, frameskip=frameskip, obs="indices")
+        for i, a in enumerate(random_actions(seed, 600)):
+            picture, *_ = grey.step(int(a))
+            screen, _, terminated, truncated, _ = indices.step(int(a))
+            if i % 37 == 0 or terminated or truncated:
+                np.testing.assert_array_equal(picture, gray84(screen))
+                seen.add(picture.tobytes())
+            if terminated or truncated:
+                grey.reset()
+                indices.reset()
+    assert len(seen) > 30
+
+
 def test_a_recorded_bot_game_replays_natively_to_the_same_trace(native, tmp_path):
     g = pixelwall.Game(2024, frameskip=3)
     g.trace(str(tmp_path / "bot.trace"))
