@@ -70,9 +70,10 @@ def test_check_env_passes_with_copies_kept(obs):
     ("pixelwall/Pixelwall-v1", 4, 0.25),  # ALE's v5 settings
 ])
 def test_the_registered_envs_and_their_defaults(name, frameskip, sticky):
-    spec = gymnasium.spec(name)
-    assert spec.kwargs == {"frameskip": frameskip, "repeat_action_probability": sticky,
-                           "max_frames": 108_000, "noop_max": 0, "walls": 0, "obs": "indices"}
+    registered = gymnasium.registry[name]
+    assert registered.kwargs == {"frameskip": frameskip, "repeat_action_probability": sticky,
+                                 "max_frames": 108_000, "noop_max": 0, "walls": 0,
+                                 "obs": "indices"}
     env = gymnasium.make(name)
     game = env.unwrapped.game
     assert (game.frameskip, game.repeat_action_probability, game.max_frames) == (
@@ -132,7 +133,8 @@ def test_every_keyword_of_make_is_taken_by_make_vec():
     for name in ("frameskip", "obs_type", "repeat_action_probability", "noop_max", "walls",
                  "max_frames"):
         assert getattr(g, name) == getattr(v, name), name
-    assert v.max_steps == 50 and single.spec.max_episode_steps == 50
+    # make puts the single form in a TimeLimit of those steps; the vector form counts them itself.
+    assert v.max_steps == 50 and single.get_wrapper_attr("_max_episode_steps") == 50
     vec.reset(seed=4)
     frames = vec.render()
     assert len(frames) == 3 and all(f.shape == (480, 640, 3) for f in frames)
