@@ -70,20 +70,26 @@ def pixelwall_vector(threads, n=GAMES):
     return rate
 
 
+def asyncrate(pool, actions, batch):
+    """Steps pool in EnvPool's asynchronous form (recv the first batch to finish, send their
+    next actions) and returns the game steps a second; pixelwall and EnvPool share the form."""
+    pool.async_reset()
+    acts = rng.integers(0, actions, (64, batch))
+    k = iter(range(1 << 62))
+
+    def step():
+        info = pool.recv()[-1]
+        pool.send(acts[next(k) & 63], info["env_id"])
+    rate = timed(step, batch)
+    pool.close()
+    return rate
+
+
 def pixelwall_async(threads, n=GAMES):
     batch = n // 2
     v = pixelwall.VectorGame(n, seeds=100, num_threads=threads, frameskip=SKIP, obs=OBS,
                              batch_size=batch)
-    v.async_reset()
-    acts = rng.integers(0, 6, (64, batch))
-    k = iter(range(1 << 62))
-
-    def step():
-        info = v.recv()[-1]
-        v.send(acts[next(k) & 63], info["env_id"])
-    rate = timed(step, batch)
-    v.close()
-    return rate
+    return asyncrate(v, 6, batch)
 
 
 def rss():
@@ -155,17 +161,7 @@ def envpool_sync(threads, n=GAMES):
 
 def envpool_async(threads, n=GAMES):
     batch = n // 2
-    env = envpool_make(threads, n, batch)
-    env.async_reset()
-    acts = rng.integers(0, 4, (64, batch))
-    k = iter(range(1 << 62))
-
-    def step():
-        info = env.recv()[-1]
-        env.send(acts[next(k) & 63], info["env_id"])
-    rate = timed(step, batch)
-    env.close()
-    return rate
+    return asyncrate(envpool_make(threads, n, batch), 4, batch)
 
 
 def versions():
