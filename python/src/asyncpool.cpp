@@ -11,9 +11,14 @@ asyncpool::asyncpool(int threads, size_t games, size_t batch, size_t blockbytes,
                      placer place)
     : nthreads(std::max(1, threads)), games(games), size(std::max<size_t>(1, batch)),
       blockbytes(blockbytes), rings((games + size - 1) / size + 1), step(std::move(step)),
-      place(std::move(place)), queue(std::make_unique<std::atomic<uint32_t>[]>(games)),
+      place(std::move(place)), nlanes(size_t(nthreads)), lanes(std::make_unique<lane[]>(nlanes)),
+      counts(nlanes, 0), where(std::make_unique<size_t[]>(games)),
       blocks(std::make_unique<std::atomic<uint8_t*>[]>(rings)),
       filled(std::make_unique<std::atomic<uint32_t>[]>(rings)) {
+    // Each game starts with one thread, in contiguous slices; each queue can hold every game.
+    for (uint32_t g = 0; g < games; ++g) where[g] = size_t(uint64_t{g} * nlanes / games);
+    for (size_t t = 0; t < nlanes; ++t)
+        lanes[t].ids = std::make_unique<std::atomic<uint32_t>[]>(games);
     for (size_t r = 0; r < rings; ++r) blocks[r].store(new uint8_t[blockbytes]);
     try {
         startworkers();
@@ -36,7 +41,8 @@ void asyncpool::startworkers() {
     forks = forkcount();
     const uint32_t first = sends.load(std::memory_order_relaxed);
     workers.reserve(size_t(nthreads - 1));
-    for (int i = 1; i < nthreads; ++i) workers.emplace_back([this, first] { workerloop(first); });
+    for (size_t i = 1; i < nlanes; ++i)
+        workers.emplace_back([this, i, first] { workerloop(i, first); });
 }
 
 void asyncpool::stopworkers() {
@@ -52,8 +58,10 @@ bool asyncpool::afterfork() {
     // The parent's threads are not here, nor is their work: what was in flight at the fork is
     // dropped and the counts start again.
     forgetthreads(workers);
-    queued.store(0);
-    taken.store(0);
+    for (size_t t = 0; t < nlanes; ++t) {
+        lanes[t].queued.store(0);
+        lanes[t].taken.store(0);
+    }
     finishing.store(0);
     base.store(0);
     finished.store(0);
@@ -67,31 +75,49 @@ bool asyncpool::afterfork() {
 
 void asyncpool::send(const uint32_t* ids, size_t count) {
     if (count == 0) return;
-    const uint64_t at = queued.load(std::memory_order_relaxed);
-    for (size_t k = 0; k < count; ++k)
-        queue[(at + k) % games].store(ids[k], std::memory_order_relaxed);
+    for (size_t t = 0; t < nlanes; ++t) counts[t] = lanes[t].queued.load(std::memory_order_relaxed);
+    for (size_t k = 0; k < count; ++k) {
+        const size_t t = where[ids[k]];
+        lanes[t].ids[counts[t]++ % games].store(ids[k], std::memory_order_relaxed);
+    }
     sent += count;
-    queued.store(at + count, std::memory_order_seq_cst);
+    for (size_t t = 0; t < nlanes; ++t)
+        if (counts[t] != lanes[t].queued.load(std::memory_order_relaxed))
+            lanes[t].queued.store(counts[t], std::memory_order_seq_cst);
     sends.fetch_add(1, std::memory_order_seq_cst);
     if (sleepers.load(std::memory_order_seq_cst) != 0) wakeall(sends);
 }
 
-size_t asyncpool::claim(uint32_t* ids, size_t most) {
-    uint64_t from = taken.load(std::memory_order_acquire);
+size_t asyncpool::claimfrom(lane& from, uint32_t* ids, size_t most, size_t share) {
+    uint64_t first = from.taken.load(std::memory_order_acquire);
     for (;;) {
-        const uint64_t until = queued.load(std::memory_order_acquire);
-        if (from >= until) return 0;
-        // A few at a time, so that every thread gets some of a small send.
-        const size_t left = size_t(until - from);
-        const size_t k = std::min(most, std::max<size_t>(1, left / (2 * size_t(nthreads))));
+        const uint64_t until = from.queued.load(std::memory_order_acquire);
+        if (first >= until) return 0;
+        const size_t k = std::min(most, std::max<size_t>(1, size_t(until - first) / share));
         // Read before the claim: while the claim is not made, no id read here can have been
         // written over (that needs more than games queued).
         for (size_t j = 0; j < k; ++j)
-            ids[j] = queue[(from + j) % games].load(std::memory_order_relaxed);
-        if (taken.compare_exchange_weak(from, from + k, std::memory_order_acq_rel,
-                                        std::memory_order_acquire))
+            ids[j] = from.ids[(first + j) % games].load(std::memory_order_relaxed);
+        if (from.taken.compare_exchange_weak(first, first + k, std::memory_order_acq_rel,
+                                             std::memory_order_acquire))
             return k;
     }
+}
+
+size_t asyncpool::claim(size_t self, uint32_t* ids, size_t most) {
+    // Its own games a few at a time; another's one at a time, leaving that thread the rest.
+    if (const size_t k = claimfrom(lanes[self], ids, most, 2)) return k;
+    for (size_t d = 1; d < nlanes; ++d)
+        if (const size_t k = claimfrom(lanes[(self + d) % nlanes], ids, 1, 1)) return k;
+    return 0;
+}
+
+bool asyncpool::anyqueued() const {
+    for (size_t t = 0; t < nlanes; ++t)
+        if (lanes[t].taken.load(std::memory_order_relaxed) <
+            lanes[t].queued.load(std::memory_order_acquire))
+            return true;
+    return false;
 }
 
 void asyncpool::finish(uint32_t game) {
@@ -107,28 +133,29 @@ void asyncpool::finish(uint32_t game) {
     if (asleep == 2) wakeall(finished);
 }
 
-void asyncpool::workerloop(uint32_t seen) {
+void asyncpool::play(size_t self, const uint32_t* ids, size_t count) {
+    for (size_t j = 0; j < count; ++j) {
+        where[ids[j]] = self;
+        step(ids[j]);
+        finish(ids[j]);
+    }
+}
+
+void asyncpool::workerloop(size_t self, uint32_t seen) {
     constexpr size_t most = 8;
     uint32_t ids[most];
     for (;;) {
         if (stopping.load(std::memory_order_acquire)) return;
         const uint32_t now = sends.load(std::memory_order_acquire);
-        if (const size_t k = claim(ids, most)) {
-            for (size_t j = 0; j < k; ++j) {
-                step(ids[j]);
-                finish(ids[j]);
-            }
+        if (const size_t k = claim(self, ids, most)) {
+            play(self, ids, k);
             continue;
         }
         if (now != seen) {
             seen = now;
             continue;
         }
-        if (spinuntil([&] {
-                return sends.load(std::memory_order_acquire) != seen ||
-                       taken.load(std::memory_order_relaxed) <
-                           queued.load(std::memory_order_acquire);
-            }))
+        if (spinuntil([&] { return sends.load(std::memory_order_acquire) != seen || anyqueued(); }))
             continue;
         sleepers.fetch_add(1, std::memory_order_seq_cst);
         while (sends.load(std::memory_order_seq_cst) == seen &&
@@ -142,11 +169,8 @@ void asyncpool::waitfor(std::atomic<uint32_t>& word, uint32_t value, uint32_t ho
     // The caller's thread is one of the pool's while it waits: it steps queued games too.
     uint32_t ids[2];
     while (word.load(std::memory_order_acquire) != value)
-        if (const size_t k = claim(ids, 2)) {
-            for (size_t j = 0; j < k; ++j) {
-                step(ids[j]);
-                finish(ids[j]);
-            }
+        if (const size_t k = claim(0, ids, 2)) {
+            play(0, ids, k);
         } else {
             break;
         }

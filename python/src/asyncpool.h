@@ -16,6 +16,12 @@ namespace pw::py {
 // caller's own thread steps queued games too while it waits for a batch (threads counts it, as
 // the step pool's does: 1 makes no thread, and the caller steps every game in recv).
 //
+// A game sent goes to the queue of the thread that stepped it last, so that in the common case
+// it is stepped where its state already is, in that core's caches (at first the games are
+// dealt in contiguous slices, the caller's first). A thread whose queue is empty takes games
+// from the others' queues, one at a time, so no thread waits while games are queued anywhere;
+// a game taken stays with its taker, so work moves, once, to the threads with time for it.
+//
 // A game's outcome goes straight into the block of the batch it finishes in, at the place it
 // finishes at: the k-th game to finish is in batch k / size, at k % size. A block is handed to
 // the caller whole, as the memory of the arrays it returns, and a fresh one takes its place.
@@ -50,11 +56,24 @@ class asyncpool {
     void drain();
 
   private:
+    // One thread's queue: ids written by the caller, taken by that thread or, when idle, by
+    // another; on lines of their own so that the threads do not share them.
+    struct alignas(64) lane {
+        std::atomic<uint64_t> queued{0}; // ids written so far
+        alignas(64) std::atomic<uint64_t> taken{0};
+        std::unique_ptr<std::atomic<uint32_t>[]> ids;
+    };
+
     void startworkers();
     void stopworkers();
-    void workerloop(uint32_t seen);
-    // Takes up to most queued games into ids; returns how many.
-    size_t claim(uint32_t* ids, size_t most);
+    void workerloop(size_t self, uint32_t seen);
+    // Steps these games, taken by thread self, and hands out their outcomes.
+    void play(size_t self, const uint32_t* ids, size_t count);
+    // Takes up to most queued games into ids, from thread self's own queue first; returns how
+    // many.
+    size_t claim(size_t self, uint32_t* ids, size_t most);
+    size_t claimfrom(lane& from, uint32_t* ids, size_t most, size_t share);
+    bool anyqueued() const;
     void finish(uint32_t game);
     void waitfor(std::atomic<uint32_t>& word, uint32_t value, uint32_t how);
 
@@ -63,14 +82,16 @@ class asyncpool {
     const size_t rings; // blocks in the ring: enough for every game in flight
     stepper step;
     placer place;
+    const size_t nlanes; // nthreads, as an index
     std::vector<std::thread> workers;
     unsigned forks = 0;
 
-    // The queue: ids written by the caller, taken by the threads.
-    std::unique_ptr<std::atomic<uint32_t>[]> queue;
-    alignas(64) std::atomic<uint64_t> queued{0}; // ids written so far
-    alignas(64) std::atomic<uint64_t> taken{0};  // ids taken so far
-    alignas(64) std::atomic<uint32_t> sends{0};  // bumped at each send, for the threads to wait on
+    std::unique_ptr<lane[]> lanes; // a thread's each, the caller's first
+    std::vector<uint64_t> counts;  // the caller's, for send: ids for each lane
+    // The thread that stepped each game last: written by it before the game finishes, read by
+    // the caller's send after the game is received.
+    std::unique_ptr<size_t[]> where;
+    alignas(64) std::atomic<uint32_t> sends{0}; // bumped at each send, for the threads to wait on
     std::atomic<uint32_t> sleepers{0};
     std::atomic<bool> stopping{false};
 

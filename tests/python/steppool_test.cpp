@@ -171,3 +171,27 @@ TEST(asyncpool, every_game_sent_comes_back_once_in_whole_batches) {
             pool.send(all.data(), games); // in flight as the pool is dropped
         }
 }
+
+// Each game has a thread of its own to go to, but a thread held up in one slow game holds up
+// only that game: the rest of its games are stepped by the others (here by the caller, while
+// it waits for a batch).
+TEST(asyncpool, a_slow_game_holds_up_nothing_but_itself) {
+    constexpr size_t games = 4; // the caller's 0 and 1, the worker's 2 and 3
+    constexpr uint32_t slow = 2;
+    pw::py::asyncpool pool(
+        2, games, 1, 4,
+        [&](uint32_t g) {
+            if (g == slow) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        },
+        [&](uint32_t g, uint8_t* block, size_t) { std::memcpy(block, &g, 4); });
+    const std::array<uint32_t, games> all{0, 1, 2, 3};
+    pool.send(all.data(), games);
+    std::vector<uint32_t> order;
+    for (size_t k = 0; k < games; ++k) {
+        const std::unique_ptr<uint8_t[]> block = pool.recv();
+        uint32_t g = 0;
+        std::memcpy(&g, block.get(), 4);
+        order.push_back(g);
+    }
+    EXPECT_EQ(order.back(), slow);
+}
