@@ -40,6 +40,15 @@ def best(f, repeats=2):
     return max(f() for _ in range(repeats))
 
 
+def paired(f, g, repeats=3):
+    """The best of a few runs of each, taken in turns, so that the two figures see the same
+    machine: the others' work comes and goes over a run of the bench."""
+    a = b = 0.0
+    for _ in range(repeats):
+        a, b = max(a, f()), max(b, g())
+    return a, b
+
+
 def small_obs():
     """The 84 x 84 grayscale picture where the module has one, else the screen's own view."""
     chosen = os.environ.get("PIXELWALL_BENCH_OBS")
@@ -200,7 +209,7 @@ def main():
     print(line.format("  pixelwall Game / ALE one env", "", f"{game / ale:.1f} x", "", ""))
 
     for threads in THREADS:
-        pw = best(lambda: pixelwall_vector(threads))
+        pw, pwa = paired(lambda: pixelwall_vector(threads), lambda: pixelwall_async(threads))
         if threads <= 8:
             want = 0.7 * threads * game
             target = f">= {want:,.0f} steps/s (0.7 x T x Game) " + (
@@ -216,7 +225,6 @@ def main():
         row(f"EnvPool sync ({GAMES} envs), {threads} threads", sync)
         asyn = envpool_async(threads)
         row(f"EnvPool async ({GAMES} envs, batches of {GAMES // 2}), {threads} threads", asyn)
-        pwa = best(lambda: pixelwall_async(threads))
         row(f"pixelwall async ({GAMES} games, batches of {GAMES // 2}), {threads} threads", pwa,
             ">= sync " + ("(met)" if pwa >= pw else "(NOT MET)"))
         print(line.format("  pixelwall / ALE vector / EnvPool sync", "",

@@ -30,8 +30,12 @@ struct rgbtable {
 };
 constexpr rgbtable rgbof;
 
-#if !defined(__x86_64__)
-void halveindicesplain(const uint8_t* screen, uint8_t* out) {
+} // namespace
+
+// The forms without SIMD: what other CPUs use, and what the tests hold the fast ones to.
+namespace portable {
+
+void halveindices(const uint8_t* screen, uint8_t* out) {
     for (int y = 0; y < halfheight; ++y) {
         const uint8_t* top = screen + static_cast<size_t>(2 * y) * screenwidth;
         const uint8_t* bottom = top + screenwidth;
@@ -43,9 +47,8 @@ void halveindicesplain(const uint8_t* screen, uint8_t* out) {
         }
     }
 }
-#endif
 
-void torgbplain(const uint8_t* screen, uint8_t* out) {
+void torgb(const uint8_t* screen, uint8_t* out) {
     const uint8_t* table = rgbof.bytes.data();
     const size_t pixels = size_t{screenwidth} * screenheight;
     for (size_t i = 0; i < pixels; ++i) {
@@ -56,7 +59,7 @@ void torgbplain(const uint8_t* screen, uint8_t* out) {
     }
 }
 
-void halvergbplain(const uint8_t* screen, uint8_t* out) {
+void halvergb(const uint8_t* screen, uint8_t* out) {
     const uint8_t* table = rgbof.bytes.data();
     for (int y = 0; y < halfheight; ++y) {
         const uint8_t* top = screen + static_cast<size_t>(2 * y) * screenwidth;
@@ -72,6 +75,10 @@ void halvergbplain(const uint8_t* screen, uint8_t* out) {
         }
     }
 }
+
+} // namespace portable
+
+namespace {
 
 #if PIXELWALL_PICTURES_SSE
 // Sixteen pixels at a time. The palette has 16 colours, so a byte shuffle looks up 16 colour
@@ -272,7 +279,9 @@ uint8_t grayround(uint32_t total) {
     return static_cast<uint8_t>((total + grayarea / 2) / grayarea);
 }
 
-void grayplain(const uint8_t* screen, uint8_t* out) {
+} // namespace
+
+void portable::togray84(const uint8_t* screen, uint8_t* out) {
     columnsums sums{};
     for (size_t j = 0; j < graysize; ++j) {
         std::fill_n(sums.begin(), screenwidth, int16_t{0});
@@ -292,6 +301,8 @@ void grayplain(const uint8_t* screen, uint8_t* out) {
         }
     }
 }
+
+namespace {
 
 #if PIXELWALL_PICTURES_SSE
 // Sixteen columns at a time down the rows: two rows' colour indices interleaved, looked up as
@@ -357,7 +368,7 @@ void togray84(const uint8_t* screen, uint8_t* out) {
 #if PIXELWALL_PICTURES_SSE
     if (hasssse3()) return grayssse3(screen, out);
 #endif
-    grayplain(screen, out);
+    portable::togray84(screen, out);
 }
 
 size_t picturebytes(picture kind) {
@@ -380,7 +391,7 @@ void halveindices(const uint8_t* screen, uint8_t* out) {
 #if PIXELWALL_PICTURES_SSE
     halveindicessse(screen, out);
 #else
-    halveindicesplain(screen, out);
+    portable::halveindices(screen, out);
 #endif
 }
 
@@ -388,14 +399,14 @@ void torgb(const uint8_t* screen, uint8_t* out) {
 #if PIXELWALL_PICTURES_SSE
     if (hasssse3()) return torgbssse3(screen, out);
 #endif
-    torgbplain(screen, out);
+    portable::torgb(screen, out);
 }
 
 void halvergb(const uint8_t* screen, uint8_t* out) {
 #if PIXELWALL_PICTURES_SSE
     if (hasssse3()) return halvergbssse3(screen, out);
 #endif
-    halvergbplain(screen, out);
+    portable::halvergb(screen, out);
 }
 
 void makepicture(picture kind, const uint8_t* screen, uint8_t* out) {

@@ -34,4 +34,13 @@ void togray84(const uint8_t* screen, uint8_t* out);
 
 void makepicture(picture kind, const uint8_t* screen, uint8_t* out);
 
+// The same pictures without SIMD: what other CPUs use, and what the tests hold the fast forms
+// of this one to.
+namespace portable {
+void halveindices(const uint8_t* screen, uint8_t* out);
+void torgb(const uint8_t* screen, uint8_t* out);
+void halvergb(const uint8_t* screen, uint8_t* out);
+void togray84(const uint8_t* screen, uint8_t* out);
+} // namespace portable
+
 } // namespace pw::py
