@@ -9,9 +9,14 @@ import os
 import sys
 import time
 
-import numpy as np
+# NumPy's wheel brings its own OpenBLAS, whose threads (one a core) spin for a second or two
+# after the import: nothing here multiplies matrices, and the first figures would share the
+# cores with them.
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 
-import pixelwall
+import numpy as np  # noqa: E402
+
+import pixelwall  # noqa: E402
 
 SKIP = 4
 GAMES = 256
@@ -226,7 +231,7 @@ def main():
         asyn = envpool_async(threads)
         row(f"EnvPool async ({GAMES} envs, batches of {GAMES // 2}), {threads} threads", asyn)
         row(f"pixelwall async ({GAMES} games, batches of {GAMES // 2}), {threads} threads", pwa,
-            ">= sync " + ("(met)" if pwa >= pw else "(NOT MET)"))
+            f">= sync ({pwa / pw:.2f} x) " + ("(met)" if pwa >= pw else "(NOT MET)"))
         print(line.format("  pixelwall / ALE vector / EnvPool sync", "",
                           f"{pw / vec:.0f} / {pw / sync:.0f} x", "", ""))
         print(line.format("  pixelwall async / EnvPool async", "", f"{pwa / asyn:.0f} x", "", ""))

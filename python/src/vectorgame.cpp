@@ -634,6 +634,19 @@ class vectorgame {
             PyErr_Clear();
             throw pyb::value_error(what + ", in an array of one dimension");
         }
+        // The common case, the signed whole numbers of recv()'s env_id, read in place: a
+        // batch's send then costs a few microseconds, not one Python number a game.
+        if (a.dtype().kind() == 'i') {
+            const auto whole = forced<int64_t>::ensure(a);
+            const int64_t* v = whole.data();
+            ids.resize(static_cast<size_t>(whole.size()));
+            for (size_t k = 0; k < ids.size(); ++k) {
+                if (v[k] < 0 || v[k] >= n)
+                    throw pyb::value_error(what + ", not " + std::to_string(v[k]));
+                ids[k] = static_cast<uint32_t>(v[k]);
+            }
+            return ids;
+        }
         const pyb::sequence list = a.attr("tolist")();
         for (const pyb::handle i : list)
             ids.push_back(static_cast<uint32_t>(towhole(i, 0, n - 1, what.c_str())));

@@ -100,8 +100,9 @@ def test_the_async_form_refuses_what_it_cannot_do():
     v.state(ids[0])  # received: free to read
     with pytest.raises(ValueError, match="twice"):
         v.send([1, 1], env_id=[ids[0], ids[0]])
-    with pytest.raises(ValueError, match="from 0 to 3"):
-        v.send([1], env_id=[4])
+    for bad in ([4], np.array([4], np.int32), np.array([-1]), np.array([0.5])):
+        with pytest.raises(ValueError, match="from 0 to 3"):
+            v.send([1], env_id=bad)
     v.recv()
     # Nothing in flight is left to make a batch: an error, not a wait for ever.
     with pytest.raises(RuntimeError, match="only 0"):
