@@ -74,7 +74,7 @@ std::vector<uint8_t> greyreference(const std::vector<uint8_t>& screen) {
 
 } // namespace
 
-TEST(pictures, the_fast_forms_equal_the_portable_ones) {
+TEST(ObservationPictures, FastFormsEqualThePortableOnes) {
     using maker = void (*)(const uint8_t*, uint8_t*);
     const struct {
         picture kind;
@@ -92,7 +92,7 @@ TEST(pictures, the_fast_forms_equal_the_portable_ones) {
         }
 }
 
-TEST(pictures, the_grey_picture_is_the_exact_area_average) {
+TEST(ObservationPictures, TheGreyPictureIsTheExactAreaAverage) {
     for (const auto& [name, screen] : screens()) {
         const std::vector<uint8_t> want = greyreference(screen);
         std::vector<uint8_t> fast(want.size()), plain(want.size());
