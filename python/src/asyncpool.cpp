@@ -135,7 +135,8 @@ void asyncpool::finish(uint32_t game) {
 
 void asyncpool::play(size_t self, const uint32_t* ids, size_t count) {
     for (size_t j = 0; j < count; ++j) {
-        where[ids[j]] = self;
+        // Written only when it changes hands, so that threads do not write the same lines.
+        if (where[ids[j]] != self) where[ids[j]] = self;
         step(ids[j]);
         finish(ids[j]);
     }
