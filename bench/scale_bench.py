@@ -75,13 +75,19 @@ def pixelwall_game():
     return timed(lambda: step(next(actions)), 1)
 
 
+def syncrate(env, actions, n):
+    """Steps all n games of env together, each call, and returns the game steps a second;
+    pixelwall's VectorGame, ALE's vector form and EnvPool's synchronous form share the form."""
+    acts = rng.integers(0, actions, (64, n))
+    k = iter(range(1 << 62))
+    rate = timed(lambda: env.step(acts[next(k) & 63]), n)
+    env.close()
+    return rate
+
+
 def pixelwall_vector(threads, n=GAMES):
     v = pixelwall.VectorGame(n, seeds=100, num_threads=threads, frameskip=SKIP, obs=OBS)
-    acts = rng.integers(0, 6, (64, n))
-    k = iter(range(1 << 62))
-    rate = timed(lambda: v.step(acts[next(k) & 63]), n)
-    v.close()
-    return rate
+    return syncrate(v, 6, n)
 
 
 def asyncrate(pool, actions, batch):
@@ -149,11 +155,7 @@ def ale_vector(threads, n=GAMES):
     env = gymnasium.make_vec("ALE/Breakout-v5", num_envs=n, frameskip=SKIP,
                              repeat_action_probability=0, stack_num=1, num_threads=threads)
     env.reset(seed=0)
-    acts = rng.integers(0, 4, (64, n))
-    k = iter(range(1 << 62))
-    rate = timed(lambda: env.step(acts[next(k) & 63]), n)
-    env.close()
-    return rate
+    return syncrate(env, 4, n)
 
 
 def envpool_make(threads, n, batch):
@@ -166,11 +168,7 @@ def envpool_make(threads, n, batch):
 def envpool_sync(threads, n=GAMES):
     env = envpool_make(threads, n, n)
     env.reset()
-    acts = rng.integers(0, 4, (64, n))
-    k = iter(range(1 << 62))
-    rate = timed(lambda: env.step(acts[next(k) & 63]), n)
-    env.close()
-    return rate
+    return syncrate(env, 4, n)
 
 
 def envpool_async(threads, n=GAMES):

@@ -5,9 +5,7 @@ import functools
 import http.server
 import os
 import socketserver
-import struct
 import threading
-import zlib
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -51,52 +49,11 @@ def chromium(profile, *flags, size=(1000, 800)):
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=o)
 
 
-def readrgb(data):
-    """A truecolour PNG (Chromium's screenshots) as its width, height and a list of 0xRRGGBB,
-    row after row."""
-    assert data[:8] == b"\x89PNG\r\n\x1a\n"
-    pos, idat = 8, b""
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            w, h, depth, colortype = struct.unpack(">IIBB", body[:10])
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    assert depth == 8 and colortype in (2, 6), (depth, colortype)
-    bpp = 3 if colortype == 2 else 4
-    raw = zlib.decompress(idat)
-    stride = w * bpp
-    out, prev = [], bytearray(stride)
-    for y in range(h):
-        f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b = prev[i]
-            c = prev[i - bpp] if i >= bpp else 0
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + b) & 255
-            elif f == 3:
-                line[i] = (line[i] + ((a + b) >> 1)) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        out.extend((line[i] << 16) | (line[i + 1] << 8) | line[i + 2]
-                   for i in range(0, stride, bpp))
-        prev = line
-    return w, h, out
-
-
 def blends(png, box):
     """Of the lit pixels of a box of a screenshot (left, top, right, bottom in its pixels), the
     share that are neither the background nor one of the screen's colours: what scaling blended.
     Returns (blended, lit)."""
-    w, _, px = readrgb(png)
+    w, _, px = picture.readrgb(png)
     colours = set(picture.PALETTE)
     l, t, r, b = box
     lit = mixed = 0

@@ -9,10 +9,9 @@ PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500,
            0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
 
 
-def readpng(path):
-    """An indexed PNG as rows of palette indices, and its palette as 0xRRGGBB."""
-    with open(path, "rb") as f:
-        data = f.read()
+def decodepng(data):
+    """A PNG's width, height, bit depth and colour type, its palette as 0xRRGGBB (empty without
+    one) and its rows of bytes, unfiltered."""
     assert data[:8] == b"\x89PNG\r\n\x1a\n"
     pos, idat, palette = 8, b"", []
     while pos < len(data):
@@ -25,17 +24,18 @@ def readpng(path):
         elif kind == b"IDAT":
             idat += body
         pos += 12 + n
-    assert colortype == 3 and depth in (4, 8)
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colortype]
+    bpp = max(1, depth * channels // 8)  # the bytes a filter looks back over
+    stride = (w * depth * channels + 7) // 8
     raw = zlib.decompress(idat)
-    stride = (w * depth + 7) // 8
     rows, prev = [], bytearray(stride)
     for y in range(h):
         f = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
         for i in range(stride):
-            a = line[i - 1] if i >= 1 else 0
+            a = line[i - bpp] if i >= bpp else 0
             b = prev[i]
-            c = prev[i - 1] if i >= 1 else 0
+            c = prev[i - bpp] if i >= bpp else 0
             if f == 1:
                 line[i] = (line[i] + a) & 255
             elif f == 2:
@@ -46,12 +46,30 @@ def readpng(path):
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
         prev = line
-        if depth == 8:
-            rows.append(list(line))
-        else:
-            rows.append([(line[x // 2] >> (4 if x % 2 == 0 else 0)) & 15 for x in range(w)])
-    return rows, palette
+    return (w, h, depth, colortype), palette, rows
+
+
+def readpng(path):
+    """An indexed PNG as rows of palette indices, and its palette as 0xRRGGBB."""
+    with open(path, "rb") as f:
+        (w, _, depth, colortype), palette, lines = decodepng(f.read())
+    assert colortype == 3 and depth in (4, 8)
+    if depth == 8:
+        return [list(line) for line in lines], palette
+    return [[(line[x // 2] >> (4 if x % 2 == 0 else 0)) & 15 for x in range(w)]
+            for line in lines], palette
+
+
+def readrgb(data):
+    """A truecolour PNG (Chromium's screenshots) as its width, height and a list of 0xRRGGBB,
+    row after row."""
+    (w, h, depth, colortype), _, lines = decodepng(data)
+    assert depth == 8 and colortype in (2, 6), (depth, colortype)
+    bpp = 3 if colortype == 2 else 4
+    return w, h, [(line[i] << 16) | (line[i + 1] << 8) | line[i + 2]
+                  for line in lines for i in range(0, w * bpp, bpp)]
 
 
 def expected(rows, palette, width, height, sharp=True):
