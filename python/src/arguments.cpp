@@ -50,6 +50,11 @@ long long towhole(pyb::handle value, long long lo, long long hi, const char* wha
     throw pyb::value_error(std::string(what) + ", not " + shown(value));
 }
 
+bool islonewhole(pyb::handle value) {
+    return PyLong_Check(value.ptr()) ||
+           (PyIndex_Check(value.ptr()) && !PySequence_Check(value.ptr()));
+}
+
 seed toseed(pyb::handle value) {
     const char* what = "a seed is a whole number from 0 up (or None)";
     const pyb::object n = wholenumber(value);

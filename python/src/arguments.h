@@ -35,6 +35,9 @@ double tosticky(pyb::handle value);
 int tonoopmax(pyb::handle value);
 // Game counts, thread counts, indices: a whole number from lo to hi, else "what, not VALUE".
 long long towhole(pyb::handle value, long long lo, long long hi, const char* what);
+// Whether value is one whole number (an int, or a NumPy integer), not a sequence of them: a
+// NumPy array has __index__ too.
+bool islonewhole(pyb::handle value);
 // A file's path: a str or an os.PathLike, with no NUL in it (the system would cut it there).
 std::string topath(pyb::handle value);
 // The settings of a Game or a VectorGame, checked.

@@ -494,7 +494,7 @@ class vectorgame {
     static std::vector<struct seed> toseeds(pyb::handle seed, size_t n) {
         std::vector<struct seed> s;
         if (seed.is_none()) return s;
-        if (PyLong_Check(seed.ptr()) || PyIndex_Check(seed.ptr())) {
+        if (islonewhole(seed)) {
             const struct seed first = toseed(seed);
             for (size_t i = 0; i < n; ++i) s.push_back(first.plus(i));
             return s;
@@ -624,8 +624,7 @@ class vectorgame {
         const auto n = static_cast<long long>(core->games.size());
         const std::string what = "env_id holds game indices from 0 to " + std::to_string(n - 1);
         std::vector<uint32_t> ids;
-        if (PyLong_Check(envid.ptr()) ||
-            (PyIndex_Check(envid.ptr()) && !PySequence_Check(envid.ptr()))) {
+        if (islonewhole(envid)) {
             ids.push_back(static_cast<uint32_t>(towhole(envid, 0, n - 1, what.c_str())));
             return ids;
         }

@@ -43,6 +43,16 @@ def test_reset_without_a_seed_follows_the_seed_given_last():
     assert [a.reset() and a.seed for _ in range(4)] == seeds_a
 
 
+def test_a_vector_game_takes_its_seeds_as_a_numpy_array_as_from_a_list():
+    # A NumPy array has __index__ as a whole number has: it is still one seed a game.
+    for seeds in ([3, 9], np.array([3, 9]), np.array([3, 9], np.uint16)):
+        assert pixelwall.VectorGame(2, seeds=seeds).seeds == [3, 9]
+        v = pixelwall.VectorGame(2, seeds=1)
+        v.reset(seed=seeds)
+        assert v.seeds == [3, 9]
+    assert pixelwall.VectorGame(2, seeds=np.int64(3)).seeds == [3, 4]
+
+
 def test_reward_is_the_change_of_the_score():
     g = pixelwall.Game(4711)
     score = 0
