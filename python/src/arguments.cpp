@@ -204,12 +204,9 @@ void seedsequence::restartrandomly() {
     state = (uint64_t{entropy()} << 32) | entropy();
 }
 
-// SplitMix64: every seed of its sequence from one 64-bit state.
+// Every seed of its sequence from one 64-bit state.
 uint16_t seedsequence::next() {
-    uint64_t z = (state += 0x9e3779b97f4a7c15u);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
-    return static_cast<uint16_t>((z ^ (z >> 31)) & 0xffffu);
+    return static_cast<uint16_t>(splitmix64(state) & 0xffffu);
 }
 
 pyb::array_t<uint8_t> freshpicture(picture kind, pyb::ssize_t batch) {

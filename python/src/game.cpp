@@ -181,10 +181,7 @@ class game {
     pyb::object handout() {
         if (!core->copy) return observation();
         pyb::array_t<uint8_t> fresh = freshpicture(core->kind);
-        if (core->kind == picture::indices)
-            std::memcpy(fresh.mutable_data(), core->play.shown(), picturebytes(core->kind));
-        else
-            core->play.makepicture(core->kind, fresh.mutable_data());
+        core->play.makepicture(core->kind, fresh.mutable_data());
         return fresh;
     }
 

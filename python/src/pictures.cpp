@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/palette.h"
 #include "platform/screen.h"
@@ -412,7 +413,8 @@ void halvergb(const uint8_t* screen, uint8_t* out) {
 void makepicture(picture kind, const uint8_t* screen, uint8_t* out) {
     switch (kind) {
     case picture::indices:
-        return; // the screen itself
+        std::memcpy(out, screen, picturebytes(kind));
+        return;
     case picture::indiceshalf:
         return halveindices(screen, out);
     case picture::rgb:

@@ -32,6 +32,7 @@ void halvergb(const uint8_t* screen, uint8_t* out);
 // exact whole numbers, so the result is the same on every machine.
 void togray84(const uint8_t* screen, uint8_t* out);
 
+// The picture of this kind into out, picturebytes(kind) of them: of indices, the screen's copy.
 void makepicture(picture kind, const uint8_t* screen, uint8_t* out);
 
 // The same pictures without SIMD: what other CPUs use, and what the tests hold the fast forms

@@ -26,13 +26,6 @@ uint8_t actionkey(action a) {
     return keys[static_cast<int>(a)];
 }
 
-uint64_t chance::next() {
-    uint64_t z = (state += 0x9e3779b97f4a7c15u);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
-    return z ^ (z >> 31);
-}
-
 session::session(const settings& rules) : how(rules) {
     entered.reserve(4096);
 }

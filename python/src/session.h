@@ -33,12 +33,21 @@ struct settings {
     int noopmax = 0;
 };
 
+// SplitMix64's next number from its 64-bit state: the module's one generator, for the seeds a
+// vector of games is given and for each session's draws.
+inline uint64_t splitmix64(uint64_t& state) {
+    uint64_t z = (state += 0x9e3779b97f4a7c15u);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+    return z ^ (z >> 31);
+}
+
 // The session's generator of those draws (SplitMix64), seeded by the seed a reset is given, so
 // that a seed repeats its episode exactly, sticky keys and no-op start included.
 class chance {
   public:
     void seed(uint64_t key) { state = key ^ 0x6a09e667f3bcc909u; }
-    uint64_t next();
+    uint64_t next() { return splitmix64(state); }
     double uniform() { return static_cast<double>(next() >> 11) * 0x1p-53; }
     // 0 to n - 1.
     uint64_t below(uint64_t n) {

@@ -106,6 +106,43 @@ stepresult stepgame(vectorcore& c, size_t i) {
     return stepresult{};
 }
 
+// Where a batch's figures go, one element a game in each array: the arrays handed to Python,
+// or a block of the asynchronous form. The thread that stepped a game fills its elements.
+struct figureplaces {
+    double* reward;
+    bool *terminated, *truncated;
+    int64_t *frame, *score, *bricks;
+    bool *second, *laser;
+
+    void fill(size_t i, const session& g, const stepresult& result) const {
+        reward[i] = static_cast<double>(result.reward);
+        terminated[i] = result.terminated;
+        truncated[i] = result.truncated;
+        frame[i] = static_cast<int64_t>(g.frame());
+        score[i] = g.score();
+        bricks[i] = g.state().nblocks;
+        second[i] = g.state().dopple == 1;
+        laser[i] = g.state().ms == 1;
+    }
+};
+
+// Gymnasium's vector info: the single form's keys, each an array with its mask.
+pyb::dict infodict(const pyb::object& frame, const pyb::object& score, const pyb::object& bricks,
+                   const pyb::object& second, const pyb::object& laser, const pyb::object& mask) {
+    pyb::dict out;
+    out["frame"] = frame;
+    out["_frame"] = mask;
+    out["score"] = score;
+    out["_score"] = mask;
+    out["bricks"] = bricks;
+    out["_bricks"] = mask;
+    out["second_ball"] = second;
+    out["_second_ball"] = mask;
+    out["laser"] = laser;
+    out["_laser"] = mask;
+    return out;
+}
+
 // Where a batch of the asynchronous form keeps what it hands back: its block holds the arrays
 // of recv(), one after the other, and becomes their memory.
 struct blocklayout {
@@ -120,29 +157,25 @@ struct blocklayout {
     size_t laser() const { return 39 * n; }
     size_t pictures() const { return (40 * n + 63) / 64 * 64; }
     size_t bytes() const { return pictures() + n * picture; }
+    // A block is a fresh array of bytes (its elements' objects made as they are written), and
+    // every offset above is a multiple of its element's size.
+    template <class T> T* in(uint8_t* block, size_t offset) const {
+        return reinterpret_cast<T*>(block + offset);
+    }
+    figureplaces places(uint8_t* block) const {
+        return {in<double>(block, 0),         in<bool>(block, terminated()),
+                in<bool>(block, truncated()), in<int64_t>(block, frame()),
+                in<int64_t>(block, score()),  in<int64_t>(block, bricks()),
+                in<bool>(block, second()),    in<bool>(block, laser())};
+    }
 };
 
 // Game i's outcome into its place in a batch's block, on the thread that stepped it.
 void placeoutcome(vectorcore& c, const blocklayout& at, uint32_t i, uint8_t* block, size_t k) {
     const session& g = c.games[i];
-    const stepresult& r = c.outcomes[i].result;
-    const auto put = [&](size_t offset, auto value) {
-        std::memcpy(block + offset + k * sizeof value, &value, sizeof value);
-    };
-    put(0, static_cast<double>(r.reward));
-    put(at.frame(), static_cast<int64_t>(g.frame()));
-    put(at.score(), static_cast<int64_t>(g.score()));
-    put(at.bricks(), static_cast<int64_t>(g.state().nblocks));
-    put(at.envid(), static_cast<int32_t>(i));
-    put(at.terminated(), r.terminated);
-    put(at.truncated(), r.truncated);
-    put(at.second(), g.state().dopple == 1);
-    put(at.laser(), g.state().ms == 1);
-    uint8_t* picture = block + at.pictures() + k * at.picture;
-    if (c.kind == picture::indices)
-        std::memcpy(picture, g.shown(), at.picture);
-    else
-        g.makepicture(c.kind, picture);
+    at.places(block).fill(k, g, c.outcomes[i].result);
+    at.in<int32_t>(block, at.envid())[k] = static_cast<int32_t>(i);
+    g.makepicture(c.kind, block + at.pictures() + k * at.picture);
 }
 
 // What a step gives back besides the pictures, as the arrays handed to Python, which the
@@ -151,41 +184,22 @@ struct batchfigures {
     explicit batchfigures(size_t n)
         : rewards(pyb::ssize_t(n)), terminated(pyb::ssize_t(n)), truncated(pyb::ssize_t(n)),
           frame(pyb::ssize_t(n)), score(pyb::ssize_t(n)), bricks(pyb::ssize_t(n)),
-          second(pyb::ssize_t(n)), laser(pyb::ssize_t(n)), r(rewards.mutable_data()),
-          te(terminated.mutable_data()), tr(truncated.mutable_data()), f(frame.mutable_data()),
-          s(score.mutable_data()), b(bricks.mutable_data()), d(second.mutable_data()),
-          l(laser.mutable_data()) {}
+          second(pyb::ssize_t(n)),
+          laser(pyb::ssize_t(n)), places{rewards.mutable_data(),   terminated.mutable_data(),
+                                         truncated.mutable_data(), frame.mutable_data(),
+                                         score.mutable_data(),     bricks.mutable_data(),
+                                         second.mutable_data(),    laser.mutable_data()} {}
 
-    void fill(size_t i, const session& g, const stepresult& result) {
-        r[i] = static_cast<double>(result.reward);
-        te[i] = result.terminated;
-        tr[i] = result.truncated;
-        f[i] = static_cast<int64_t>(g.frame());
-        s[i] = g.score();
-        b[i] = g.state().nblocks;
-        d[i] = g.state().dopple == 1;
-        l[i] = g.state().ms == 1;
-    }
+    void fill(size_t i, const session& g, const stepresult& result) { places.fill(i, g, result); }
 
-    // Gymnasium's vector info: the single form's keys, each an array with its mask, which
-    // says every game has it (one read-only array for all of them, made once and kept).
+    // The info, each array's mask saying every game has it (one read-only array for all of
+    // them, made once and kept).
     pyb::dict info(pyb::object& every) const {
         const auto n = frame.shape(0);
         if (!every)
             every = readonlyarray(std::vector<uint8_t>(static_cast<size_t>(n), 1), {n},
                                   pyb::dtype::of<bool>());
-        pyb::dict out;
-        out["frame"] = frame;
-        out["_frame"] = every;
-        out["score"] = score;
-        out["_score"] = every;
-        out["bricks"] = bricks;
-        out["_bricks"] = every;
-        out["second_ball"] = second;
-        out["_second_ball"] = every;
-        out["laser"] = laser;
-        out["_laser"] = every;
-        return out;
+        return infodict(frame, score, bricks, second, laser, every);
     }
 
     pyb::array_t<double> rewards;
@@ -194,10 +208,7 @@ struct batchfigures {
     pyb::array_t<bool> second, laser;
 
   private:
-    double* r;
-    bool *te, *tr;
-    int64_t *f, *s, *b;
-    bool *d, *l;
+    figureplaces places;
 };
 
 class vectorgame {
@@ -329,12 +340,9 @@ class vectorgame {
                 out = stepnow();
             } else {
                 syncready = false;
-                pyb::array_t<double> rewards(n);
-                pyb::array_t<bool> terminated(n), truncated(n);
-                std::fill(rewards.mutable_data(), rewards.mutable_data() + n, 0.0);
-                std::fill(terminated.mutable_data(), terminated.mutable_data() + n, false);
-                std::fill(truncated.mutable_data(), truncated.mutable_data() + n, false);
-                out = pyb::make_tuple(handout(), rewards, terminated, truncated, info());
+                const batchfigures f = startfigures();
+                out =
+                    pyb::make_tuple(handout(), f.rewards, f.terminated, f.truncated, f.info(every));
             }
             pyb::array_t<int32_t> ids(n);
             for (pyb::ssize_t i = 0; i < n; ++i) ids.mutable_data()[i] = static_cast<int32_t>(i);
@@ -372,15 +380,11 @@ class vectorgame {
         pyb::array_t<uint8_t> pictures(shape, raw + at.pictures(), owner);
         if (!batchmask)
             batchmask = readonlyarray(std::vector<uint8_t>(batch, 1), {b}, pyb::dtype::of<bool>());
-        pyb::dict d;
-        d["frame"] = array(int64_t{}, at.frame());
-        d["score"] = array(int64_t{}, at.score());
-        d["bricks"] = array(int64_t{}, at.bricks());
-        d["second_ball"] = array(bool{}, at.second());
-        d["laser"] = array(bool{}, at.laser());
+        pyb::dict d = infodict(array(int64_t{}, at.frame()), array(int64_t{}, at.score()),
+                               array(int64_t{}, at.bricks()), array(bool{}, at.second()),
+                               array(bool{}, at.laser()), batchmask);
         d["env_id"] = ids;
-        for (const char* key : {"frame", "score", "bricks", "second_ball", "laser", "env_id"})
-            d[(std::string("_") + key).c_str()] = batchmask;
+        d["_env_id"] = batchmask;
         return pyb::make_tuple(pictures, array(double{}, 0), array(bool{}, at.terminated()),
                                array(bool{}, at.truncated()), d);
     }
@@ -730,11 +734,7 @@ class vectorgame {
 
     // Game i's picture into its place in a batch: a copy of its screen, or the picture made.
     static void picturefor(vectorcore& c, size_t i, uint8_t* batch) {
-        const size_t size = picturebytes(c.kind);
-        if (c.kind == picture::indices)
-            std::memcpy(batch + i * size, c.games[i].shown(), size);
-        else
-            c.games[i].makepicture(c.kind, batch + i * size);
+        c.games[i].makepicture(c.kind, batch + i * picturebytes(c.kind));
     }
 
     // Every game's picture, on the threads where there are some (a grey picture of 1,024 games
@@ -796,11 +796,14 @@ class vectorgame {
         view = readonlyview(const_cast<uint8_t*>(first), shape, strides, owner);
     }
 
-    pyb::dict info() {
+    pyb::dict info() { return startfigures().info(every); }
+
+    // The figures of the games as they are, before a step: no reward, no end.
+    batchfigures startfigures() const {
         const vectorcore& c = *core;
         batchfigures figures(c.games.size());
         for (size_t i = 0; i < c.games.size(); ++i) figures.fill(i, c.games[i], stepresult{});
-        return figures.info(every);
+        return figures;
     }
 
     void notstepping() const {
