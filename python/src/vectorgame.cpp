@@ -253,12 +253,7 @@ class vectorgame {
             send(actions, envid);
             return recv();
         }
-        if (!envid.is_none()) sameasall(toids(envid));
-        // The actions are read first: reading them may run Python code (an __array__), which
-        // may close the games or step them.
-        checkopen();
-        readactions(actions, core->games.size());
-        checkopen();
+        takeallactions(actions, envid);
         return stepnow();
     }
 
@@ -286,26 +281,23 @@ class vectorgame {
 
     void send(pyb::handle actions, pyb::handle envid) {
         vectorcore& c = *core;
+        if (!c.async) {
+            takeallactions(actions, envid);
+            syncsent = true;
+            syncready = false;
+            return;
+        }
         std::vector<uint32_t> ids;
         if (!envid.is_none())
             ids = toids(envid);
-        else if (c.async)
-            ids.assign(c.lastbatch.begin(), c.lastbatch.end());
         else
-            for (uint32_t i = 0; i < c.games.size(); ++i) ids.push_back(i);
-        if (c.async && ids.empty())
+            ids.assign(c.lastbatch.begin(), c.lastbatch.end());
+        if (ids.empty())
             throw std::runtime_error("send() needs env_id: no batch has been received yet");
         // The actions are read before the games are looked at (reading may run Python code).
         std::vector<action> given = actionsfor(actions, ids.size());
         checkopen();
         recoverfork();
-        if (!c.async) {
-            sameasall(ids);
-            for (size_t k = 0; k < ids.size(); ++k) c.acts[ids[k]] = given[k];
-            syncsent = true;
-            syncready = false;
-            return;
-        }
         std::vector<uint8_t> seen(c.games.size(), 0);
         for (const uint32_t i : ids) {
             if (c.inflight[i])
@@ -621,6 +613,23 @@ class vectorgame {
                                        " was given " + std::to_string(v[i]));
             out[i] = static_cast<action>(v[i]);
         }
+    }
+
+    // The synchronous form's actions, one for every game: in their order, or each for its game
+    // of env_id, which names each once. They are read first: reading them may run Python code
+    // (an __array__), which may close the games or step them.
+    void takeallactions(pyb::handle actions, pyb::handle envid) {
+        checkopen();
+        if (envid.is_none()) {
+            readactions(actions, core->games.size());
+        } else {
+            const std::vector<uint32_t> ids = toids(envid);
+            sameasall(ids);
+            const std::vector<action> given = actionsfor(actions, ids.size());
+            checkopen();
+            for (size_t k = 0; k < ids.size(); ++k) core->acts[ids[k]] = given[k];
+        }
+        checkopen();
     }
 
     // Game ids, as send's env_id: a whole number or a sequence of them, each from 0 to n - 1.

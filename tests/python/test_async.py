@@ -77,6 +77,22 @@ def test_the_synchronous_form_answers_async_reset_send_and_recv():
         b.recv()
 
 
+def test_an_action_goes_to_the_game_its_env_id_names_in_the_synchronous_form():
+    # As EnvPool has it: actions[k] is the action of game env_id[k], whatever their order.
+    order = [2, 0, 3, 1]
+    games = [pixelwall.VectorGame(4, seeds=30) for _ in range(3)]
+    for step in random_actions(9, 120).reshape(30, 4):
+        given = step[order]  # game order[k]'s action at k
+        games[0].step(step)
+        games[1].step(given, env_id=order)
+        games[2].send(given, env_id=order)
+        games[2].recv()
+    for g in games[1:]:
+        np.testing.assert_array_equal(g.obs, games[0].obs)
+        assert g.seeds == games[0].seeds and [g.state(i) for i in range(4)] == [
+            games[0].state(i) for i in range(4)]
+
+
 def test_the_async_form_refuses_what_it_cannot_do():
     with pytest.raises(ValueError, match="batch_size"):
         pixelwall.VectorGame(4, batch_size=5)
