@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "arguments.h"
 
-#include <limits>
 #include <random>
 
 #include "platform/screen.h"
@@ -83,15 +82,11 @@ int toframeskip(pyb::handle value) {
         towhole(value, 1, 1000000, "frameskip is a whole number of frames from 1 to 1000000"));
 }
 
-uint64_t tomaxframes(pyb::handle value) {
-    if (value.is_none()) return 0;
-    return unsigned64(value,
-                      "max_frames is a whole number of frames from 0 (no limit) to 2**64 - 1");
-}
+namespace {
 
-uint64_t tomaxsteps(pyb::handle value) {
-    if (value.is_none()) return 0;
-    return unsigned64(value, "max_steps is a whole number of steps from 0 (no limit) to 2**64 - 1");
+// A limit: None or 0 for none.
+uint64_t tolimit(pyb::handle value, const char* what) {
+    return value.is_none() ? 0 : unsigned64(value, what);
 }
 
 double tosticky(pyb::handle value) {
@@ -111,16 +106,18 @@ int tonoopmax(pyb::handle value) {
         towhole(value, 0, 1000000, "noop_max is a whole number of steps from 0 to 1000000"));
 }
 
+} // namespace
+
 settings tosettings(const settingargs& a) {
     settings s;
     s.frameskip = toframeskip(a.frameskip);
-    s.maxframes = tomaxframes(a.maxframes);
-    s.maxsteps = tomaxsteps(a.maxsteps);
+    s.maxframes = tolimit(a.maxframes,
+                          "max_frames is a whole number of frames from 0 (no limit) to 2**64 - 1");
+    s.maxsteps =
+        tolimit(a.maxsteps, "max_steps is a whole number of steps from 0 (no limit) to 2**64 - 1");
     s.sticky = tosticky(a.sticky);
     s.noopmax = tonoopmax(a.noopmax);
-    s.walls = a.walls.is_none() ? 0
-                                : unsigned64(a.walls, "walls is a whole number of walls from 0 "
-                                                      "(no end) to 2**64 - 1");
+    s.walls = tolimit(a.walls, "walls is a whole number of walls from 0 (no end) to 2**64 - 1");
     // The no-op start must leave the learner a step.
     if (s.maxframes != 0 &&
         static_cast<unsigned __int128>(s.noopmax) * static_cast<unsigned>(s.frameskip) >=
@@ -145,9 +142,10 @@ std::string topath(pyb::handle value) {
 picture topicture(const std::string& name) {
     for (picture p : allpictures)
         if (name == picturename(p)) return p;
-    throw pyb::value_error(
-        "obs is one of 'indices', 'indices_half', 'rgb', 'rgb_half', 'gray_84', not '" + name +
-        "'");
+    std::string names;
+    for (picture p : allpictures)
+        names += std::string(names.empty() ? "'" : ", '") + picturename(p) + "'";
+    throw pyb::value_error("obs is one of " + names + ", not '" + name + "'");
 }
 
 const char* picturename(picture kind) {

@@ -29,10 +29,6 @@ struct seed {
 seed toseed(pyb::handle value);
 action toaction(pyb::handle value);
 int toframeskip(pyb::handle value);
-uint64_t tomaxframes(pyb::handle value);
-uint64_t tomaxsteps(pyb::handle value);
-double tosticky(pyb::handle value);
-int tonoopmax(pyb::handle value);
 // Game counts, thread counts, indices: a whole number from lo to hi, else "what, not VALUE".
 long long towhole(pyb::handle value, long long lo, long long hi, const char* what);
 // Whether value is one whole number (an int, or a NumPy integer), not a sequence of them: a

@@ -9,15 +9,15 @@ namespace pw::py {
 
 asyncpool::asyncpool(int threads, size_t games, size_t batch, size_t blockbytes, stepper step,
                      placer place)
-    : nthreads(std::max(1, threads)), games(games), size(std::max<size_t>(1, batch)),
+    : nthreads(size_t(std::max(1, threads))), games(games), size(std::max<size_t>(1, batch)),
       blockbytes(blockbytes), rings((games + size - 1) / size + 1), step(std::move(step)),
-      place(std::move(place)), nlanes(size_t(nthreads)), lanes(std::make_unique<lane[]>(nlanes)),
-      counts(nlanes, 0), where(std::make_unique<size_t[]>(games)),
+      place(std::move(place)), lanes(std::make_unique<lane[]>(nthreads)), counts(nthreads, 0),
+      where(std::make_unique<size_t[]>(games)),
       blocks(std::make_unique<std::atomic<uint8_t*>[]>(rings)),
       filled(std::make_unique<std::atomic<uint32_t>[]>(rings)) {
     // Each game starts with one thread, in contiguous slices; each queue can hold every game.
-    for (uint32_t g = 0; g < games; ++g) where[g] = size_t(uint64_t{g} * nlanes / games);
-    for (size_t t = 0; t < nlanes; ++t)
+    for (uint32_t g = 0; g < games; ++g) where[g] = size_t(uint64_t{g} * nthreads / games);
+    for (size_t t = 0; t < nthreads; ++t)
         lanes[t].ids = std::make_unique<std::atomic<uint32_t>[]>(games);
     for (size_t r = 0; r < rings; ++r) blocks[r].store(new uint8_t[blockbytes]);
     try {
@@ -40,8 +40,8 @@ asyncpool::~asyncpool() {
 void asyncpool::startworkers() {
     forks = forkcount();
     const uint32_t first = sends.load(std::memory_order_relaxed);
-    workers.reserve(size_t(nthreads - 1));
-    for (size_t i = 1; i < nlanes; ++i)
+    workers.reserve(nthreads - 1);
+    for (size_t i = 1; i < nthreads; ++i)
         workers.emplace_back([this, i, first] { workerloop(i, first); });
 }
 
@@ -58,7 +58,7 @@ bool asyncpool::afterfork() {
     // The parent's threads are not here, nor is their work: what was in flight at the fork is
     // dropped and the counts start again.
     forgetthreads(workers);
-    for (size_t t = 0; t < nlanes; ++t) {
+    for (size_t t = 0; t < nthreads; ++t) {
         lanes[t].queued.store(0);
         lanes[t].taken.store(0);
     }
@@ -75,13 +75,14 @@ bool asyncpool::afterfork() {
 
 void asyncpool::send(const uint32_t* ids, size_t count) {
     if (count == 0) return;
-    for (size_t t = 0; t < nlanes; ++t) counts[t] = lanes[t].queued.load(std::memory_order_relaxed);
+    for (size_t t = 0; t < nthreads; ++t)
+        counts[t] = lanes[t].queued.load(std::memory_order_relaxed);
     for (size_t k = 0; k < count; ++k) {
         const size_t t = where[ids[k]];
         lanes[t].ids[counts[t]++ % games].store(ids[k], std::memory_order_relaxed);
     }
     sent += count;
-    for (size_t t = 0; t < nlanes; ++t)
+    for (size_t t = 0; t < nthreads; ++t)
         if (counts[t] != lanes[t].queued.load(std::memory_order_relaxed))
             lanes[t].queued.store(counts[t], std::memory_order_seq_cst);
     sends.fetch_add(1, std::memory_order_seq_cst);
@@ -107,13 +108,13 @@ size_t asyncpool::claimfrom(lane& from, uint32_t* ids, size_t most, size_t share
 size_t asyncpool::claim(size_t self, uint32_t* ids, size_t most) {
     // Its own games a few at a time; another's one at a time, leaving that thread the rest.
     if (const size_t k = claimfrom(lanes[self], ids, most, 2)) return k;
-    for (size_t d = 1; d < nlanes; ++d)
-        if (const size_t k = claimfrom(lanes[(self + d) % nlanes], ids, 1, 1)) return k;
+    for (size_t d = 1; d < nthreads; ++d)
+        if (const size_t k = claimfrom(lanes[(self + d) % nthreads], ids, 1, 1)) return k;
     return 0;
 }
 
 bool asyncpool::anyqueued() const {
-    for (size_t t = 0; t < nlanes; ++t)
+    for (size_t t = 0; t < nthreads; ++t)
         if (lanes[t].taken.load(std::memory_order_relaxed) <
             lanes[t].queued.load(std::memory_order_acquire))
             return true;

@@ -40,7 +40,7 @@ class asyncpool {
     asyncpool(const asyncpool&) = delete;
     asyncpool& operator=(const asyncpool&) = delete;
 
-    int threads() const { return nthreads; }
+    int threads() const { return static_cast<int>(nthreads); }
     size_t batch() const { return size; }
     // Games sent and not yet received.
     size_t pending() const { return sent - received; }
@@ -77,12 +77,11 @@ class asyncpool {
     void finish(uint32_t game);
     void waitfor(std::atomic<uint32_t>& word, uint32_t value, uint32_t how);
 
-    const int nthreads;
+    const size_t nthreads;
     const size_t games, size, blockbytes;
     const size_t rings; // blocks in the ring: enough for every game in flight
     stepper step;
     placer place;
-    const size_t nlanes; // nthreads, as an index
     std::vector<std::thread> workers;
     unsigned forks = 0;
 

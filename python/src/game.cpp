@@ -128,15 +128,12 @@ class game {
         settings how;
         how.frameskip = toframeskip(frameskip);
         how.maxframes = d.lastframe;
-        auto g = std::unique_ptr<game>(new game(how, d, topicture(obs), copy));
-        return g;
+        return std::unique_ptr<game>(new game(how, d, topicture(obs), copy));
     }
 
     uint64_t frame() const { return core->play.frame(); }
     uint32_t score() const { return core->play.score(); }
     uint16_t seed() const { return core->play.seed(); }
-    int frameskip() const { return core->play.frameskip(); }
-    uint64_t maxframes() const { return core->play.maxframes(); }
     const settings& rules() const { return core->play.rules(); }
     bool ended() const { return core->play.ended(); }
     bool replaying() const { return core->play.replaying(); }
@@ -303,8 +300,8 @@ The game starts at once, so step() may come before reset().)")
         .def_property_readonly("frame", &game::frame, "Frames begun since the reset.")
         .def_property_readonly("score", &game::score)
         .def_property_readonly("seed", &game::seed, "The seed of this game.")
-        .def_property_readonly("frameskip", &game::frameskip)
-        .def_property_readonly("max_frames", &game::maxframes)
+        .def_property_readonly("frameskip", [](const game& g) { return g.rules().frameskip; })
+        .def_property_readonly("max_frames", [](const game& g) { return g.rules().maxframes; })
         .def_property_readonly("max_steps", [](const game& g) { return g.rules().maxsteps; })
         .def_property_readonly("repeat_action_probability",
                                [](const game& g) { return g.rules().sticky; })

@@ -46,7 +46,6 @@ void session::reset(uint16_t seed) {
     keptframe = 0;
     steps = 0;
     cleared = 0;
-    walled = false;
     last = action::noop;
     entered.clear();
     noopstart();
@@ -128,14 +127,14 @@ stepresult session::play1(action a) {
             if (!truncated && nextends && clearmaycome()) keeppause();
         } else {
             endframe(frameoutcome::newwall);
-            walled = how.walls != 0 && ++cleared >= how.walls;
-            if ((ending || walled) && keptframe == frames - 1 && kept) showkept();
-            if (walled) break;
+            ++cleared;
+            if ((ending || walled()) && keptframe == frames - 1 && kept) showkept();
+            if (walled()) break;
         }
         if (limit != 0 && frames >= limit) break;
     }
     r.reward = static_cast<int64_t>(score()) - static_cast<int64_t>(before);
-    r.terminated = quit || walled;
+    r.terminated = quit || walled();
     r.truncated = !r.terminated && limit != 0 && frames >= limit;
     over = r.terminated || r.truncated;
     return r;

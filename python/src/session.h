@@ -111,8 +111,6 @@ class session {
     uint64_t frame() const { return frames; }
     uint32_t score() const { return state().score; }
     bool ended() const { return over; }
-    int frameskip() const { return how.frameskip; }
-    uint64_t maxframes() const { return how.maxframes; }
     const settings& rules() const { return how; }
 
     // The native trace line of the newest frame that has ended, with its newline; empty before
@@ -130,6 +128,8 @@ class session {
     void beginframe(uint8_t key);
     void endframe(frameoutcome outcome);
     bool clearmaycome() const;
+    // As many walls cleared as settings::walls asks: the episode's natural end.
+    bool walled() const { return how.walls != 0 && cleared >= how.walls; }
     void keeppause();
     void showkept();
     void restorelive();
@@ -144,7 +144,6 @@ class session {
     uint64_t frames = 0;
     uint64_t steps = 0;   // the learner's steps since the reset
     uint64_t cleared = 0; // walls cleared since the reset
-    bool walled = false;  // as many as settings::walls: the episode's natural end
     bool held = false;    // the last frame waits at its pause
     bool over = false;    // terminated or truncated: reset before stepping again
     bool quit = false;
