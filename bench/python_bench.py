@@ -71,7 +71,7 @@ def main():
     out("python VectorGame(64), 8 threads", best(lambda: vector(64, 8)), "steps/s")
     out("python VectorGame(64), 8 threads, frameskip 4", best(lambda: vector(64, 8, frameskip=4)) * 4,
         "frames/s")
-    for kind in ("indices_half", "rgb", "rgb_half", "gray_84"):
+    for kind in (k for k in pixelwall.OBSERVATIONS if k != "indices"):  # its view is g1's
         out(f"python VectorGame(8), 8 threads, {kind}, view",
             best(lambda: vector(8, 8, obs=kind, batches=STEPS // 40)), "steps/s")
         out(f"python Game, {kind}, view", best(lambda: game(obs=kind)), "steps/s")

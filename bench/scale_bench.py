@@ -54,18 +54,8 @@ def paired(f, g, repeats=3):
     return a, b
 
 
-def small_obs():
-    """The 84 x 84 grayscale picture where the module has one, else the screen's own view."""
-    chosen = os.environ.get("PIXELWALL_BENCH_OBS")
-    if chosen:
-        return chosen
-    for name in pixelwall.OBSERVATIONS:
-        if "84" in name:
-            return name
-    return "indices"
-
-
-OBS = small_obs()
+# The 84 x 84 grey picture, as the peers give theirs; PIXELWALL_BENCH_OBS names another.
+OBS = os.environ.get("PIXELWALL_BENCH_OBS", "gray_84")
 
 
 def pixelwall_game():
@@ -194,16 +184,14 @@ def main():
     cores = len(os.sched_getaffinity(0))
     print(f"Python at scale: {SKIP} frames a step, {cores} cores allowed, shared with other work; "
           f"{versions()}")
-    note = "" if OBS != "indices" else (
-        " (no 84 x 84 grayscale in this build: the screen's own indices, a view made by nobody)")
-    print(f"pixelwall's observations: obs={OBS!r}{note}; ALE's one env: 210 x 160 grayscale; "
+    print(f"pixelwall's observations: obs={OBS!r}; ALE's one env: 210 x 160 grayscale; "
           "ALE's vector form and EnvPool: 84 x 84 grayscale, one frame (stack_num=1)")
     line = "{:<54} {:>14} {:>12} {:>6}   {}"
     print(line.format("measure", "frames/s", "steps/s", "load", "target"))
 
-    def row(name, steps, target="", at=None):
+    def row(name, steps, target=""):
         print(line.format(name, f"{steps * SKIP:,.0f}", f"{steps:,.0f}",
-                          f"{load() if at is None else at:.1f}", target), flush=True)
+                          f"{load():.1f}", target), flush=True)
 
     game = best(pixelwall_game)
     row(f"pixelwall Game, obs={OBS}", game)

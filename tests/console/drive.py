@@ -205,10 +205,10 @@ for l in lines:
         pictures[name] = readpng(path)
 messages = [l for l in lines if l.startswith("pixelwall:")]
 
-for name, rows in (("playing", playing), ("paused", paused)):
-    size = (len(rows[0]), len(rows))
-    if size != (WIDTH, HEIGHT):
-        fail(f"the {name} screen is {size[0]} x {size[1]}, not the console's {WIDTH} x {HEIGHT}")
+# The playing screen's size was held to the console's as soon as it showed.
+if (len(paused[0]), len(paused)) != (WIDTH, HEIGHT):
+    fail(f"the paused screen is {len(paused[0])} x {len(paused)}, not the console's "
+         f"{WIDTH} x {HEIGHT}")
 if status != "0":
     fail(f"the game ended with status {status}: {messages}")
 if len(pictures) != 2:

@@ -13,12 +13,13 @@
 import os, sys, subprocess, tempfile, threading, time, hashlib, collections, stat
 
 if len(sys.argv) != 4:
-    sys.exit(__doc__ or 'usage: swaploop.py KIND RUNS PROGRAM')
+    sys.exit('usage: swaploop.py KIND RUNS PROGRAM')
 kind, runs, prog = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 d = tempfile.mkdtemp(prefix='swaploop-')
 victim = os.path.join(d, 'victim')
+PRECIOUS = ''.join('precious line %d\n' % i for i in range(300))
 with open(victim, 'w') as f:
-    f.write(''.join('precious line %d\n' % i for i in range(300)))
+    f.write(PRECIOUS)
 os.chmod(victim, 0o444)
 realconf = os.path.join(d, 'real.conf'); open(realconf, 'w').write('scale = 2\n')
 realdemo = os.path.join(d, 'real.demo'); open(realdemo, 'w').write('pixelwall-demo 1\nseed 3\nkey 2 \'l\'\nend 5\n')
@@ -96,7 +97,6 @@ outcomes = collections.Counter()
 changed = 0
 env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(d, 'noconfig'))
 for n in range(runs):
-    start = time.monotonic()
     try:
         r = subprocess.run([prog] + args, capture_output=True, timeout=20, env=env, cwd=d)
         said = r.stderr.decode('ascii', 'replace').strip()
@@ -109,7 +109,7 @@ for n in range(runs):
         changed += 1
         os.chmod(victim, 0o644)
         with open(victim, 'w') as f:
-            f.write(''.join('precious line %d\n' % i for i in range(300)))
+            f.write(PRECIOUS)
         os.chmod(victim, 0o444)
         before = snapshot()
 stop = True
@@ -118,5 +118,5 @@ print('%s: %d runs, %d swaps, runs after which another file had changed: %d' % (
 for k, v in sorted(outcomes.items(), key=lambda kv: -kv[1]):
     print('  %4d  %s' % (v, k))
 with open(victim, 'rb') as f:
-    ok = f.read() == ''.join('precious line %d\n' % i for i in range(300)).encode()
+    ok = f.read() == PRECIOUS.encode()
 print('  victim byte for byte as it was:', ok)
