@@ -163,10 +163,12 @@ struct blocklayout {
         return reinterpret_cast<T*>(block + offset);
     }
     figureplaces places(uint8_t* block) const {
-        return {in<double>(block, 0),         in<bool>(block, terminated()),
-                in<bool>(block, truncated()), in<int64_t>(block, frame()),
-                in<int64_t>(block, score()),  in<int64_t>(block, bricks()),
-                in<bool>(block, second()),    in<bool>(block, laser())};
+        return {
+            in<double>(block, 0),         in<bool>(block, terminated()),
+            in<bool>(block, truncated()), in<int64_t>(block, frame()),
+            in<int64_t>(block, score()),  in<int64_t>(block, bricks()),
+            in<bool>(block, second()),    in<bool>(block, laser()),
+        };
     }
 };
 
@@ -184,11 +186,16 @@ struct batchfigures {
     explicit batchfigures(size_t n)
         : rewards(pyb::ssize_t(n)), terminated(pyb::ssize_t(n)), truncated(pyb::ssize_t(n)),
           frame(pyb::ssize_t(n)), score(pyb::ssize_t(n)), bricks(pyb::ssize_t(n)),
-          second(pyb::ssize_t(n)),
-          laser(pyb::ssize_t(n)), places{rewards.mutable_data(),   terminated.mutable_data(),
-                                         truncated.mutable_data(), frame.mutable_data(),
-                                         score.mutable_data(),     bricks.mutable_data(),
-                                         second.mutable_data(),    laser.mutable_data()} {}
+          second(pyb::ssize_t(n)), laser(pyb::ssize_t(n)) {
+        places.reward = rewards.mutable_data();
+        places.terminated = terminated.mutable_data();
+        places.truncated = truncated.mutable_data();
+        places.frame = frame.mutable_data();
+        places.score = score.mutable_data();
+        places.bricks = bricks.mutable_data();
+        places.second = second.mutable_data();
+        places.laser = laser.mutable_data();
+    }
 
     void fill(size_t i, const session& g, const stepresult& result) { places.fill(i, g, result); }
 
@@ -208,7 +215,7 @@ struct batchfigures {
     pyb::array_t<bool> second, laser;
 
   private:
-    figureplaces places;
+    figureplaces places{};
 };
 
 class vectorgame {

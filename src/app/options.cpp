@@ -55,25 +55,6 @@ std::string usage() {
     return text;
 }
 
-std::string optionlist() {
-    std::string text;
-    const auto spaced = [&](const auto& items) {
-        for (std::size_t i = 0; i < items.size(); ++i) text.append(i ? " " : "").append(items[i]);
-    };
-    for (const optionrow& d : optionrows()) {
-        text.append(d.name).append("|").append(d.alias).append("|").append(d.value).append("|");
-        spaced(d.words);
-        text.append("|");
-        std::vector<std::string_view> kinds;
-        if (d.choice) kinds.push_back("choice");
-        if (d.setting) kinds.push_back("setting");
-        if (d.address) kinds.push_back("address");
-        spaced(kinds);
-        text.append("\n");
-    }
-    return text;
-}
-
 std::string applysetting(options& o, std::string_view name, std::string_view value,
                          const std::string& where) {
     for (const optionrow& d : optionrows())

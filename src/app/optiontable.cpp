@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hosts/common/keymap.h"
 #include "hosts/common/padbuttons.h"
@@ -263,6 +264,25 @@ const std::vector<optionrow> rows = {
 
 std::span<const optionrow> optionrows() {
     return rows;
+}
+
+std::string optionlist() {
+    std::string text;
+    const auto spaced = [&](const auto& items) {
+        for (std::size_t i = 0; i < items.size(); ++i) text.append(i ? " " : "").append(items[i]);
+    };
+    for (const optionrow& d : optionrows()) {
+        text.append(d.name).append("|").append(d.alias).append("|").append(d.value).append("|");
+        spaced(d.words);
+        text.append("|");
+        std::vector<std::string_view> kinds;
+        if (d.choice) kinds.push_back("choice");
+        if (d.setting) kinds.push_back("setting");
+        if (d.address) kinds.push_back("address");
+        spaced(kinds);
+        text.append("\n");
+    }
+    return text;
 }
 
 } // namespace pw

@@ -5,14 +5,17 @@ namespace pw {
 
 void presenter::place(const placement& p, const pixelformat& f) {
     scale.prepare(p, palettecolours(colours), f);
-    format = f;
     isplaced = true;
     whole = true;
 }
 
 void presenter::recolour(palettekind k) {
     colours = k;
-    if (isplaced) place(scale.placed(), format);
+    if (!isplaced) return;
+    // Copies: prepare writes over the scaler's own placement and format.
+    const placement p = scale.placed();
+    const pixelformat f = scale.formatted();
+    place(p, f);
 }
 
 bool presenter::present(const screen& scr, presenttarget& target) {

@@ -53,7 +53,6 @@ class presenter {
   private:
     scaler scale;
     palettekind colours = palettekind::original;
-    pixelformat format;
     bool isplaced = false;
     bool whole = true; // the target's pixels are not the image shown: all of it is drawn
     std::unique_ptr<screen> image = std::make_unique<screen>();

@@ -21,6 +21,7 @@ class scaler {
     // as 0xRRGGBB) and the target's format.
     void prepare(const placement& p, const std::array<uint32_t, 16>& rgb, const pixelformat& f);
     const placement& placed() const { return p; }
+    const pixelformat& formatted() const { return format; }
     // A rectangle of the screen into the target, as every window pixel it touches shows it;
     // nothing before the first prepare.
     void draw(const screen::pixels_t& src, const rect& r, const pixeltarget& dst) const {

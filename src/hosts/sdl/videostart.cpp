@@ -21,8 +21,7 @@ namespace {
 // texture behind the surface is the one way to show the picture, and a GPU to draw it is
 // there. On Wayland the window's buffers are ours (waylandtarget).
 void choosesurface() {
-    if (std::string_view(SDL_GetCurrentVideoDriver()) != "KMSDRM")
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!wholescreenonly()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
 } // namespace

@@ -168,14 +168,15 @@
     const m = /"score":(\d+)/.exec(l === undefined ? line() : l);
     return m ? Number(m[1]) : 0;
   }
-  function tellscore() {
-    toldscore = score();
+  // l: the trace line just read, if there is one.
+  function tellscore(l) {
+    toldscore = score(l);
     tell('Score ' + toldscore);
   }
   function watch() {
     const l = line();
     if (l.includes('"outcome":"newwall"')) tell('The wall is cleared: a new wall, score ' + score(l));
-    else if (performance.now() - toldat >= 1000 && score(l) !== toldscore) tellscore();
+    else if (performance.now() - toldat >= 1000 && score(l) !== toldscore) tellscore(l);
   }
 
   function togglefullscreen() {
@@ -478,7 +479,7 @@
     const b = e.target.closest('button, input');
     if (b && e.detail > 0 && !onbuttons) b.blur();
   });
-  $('tellscore').addEventListener('click', tellscore);
+  $('tellscore').addEventListener('click', () => tellscore());
 
   $('fullscreen').addEventListener('click', togglefullscreen);
   // Some phones' browsers give no element the full screen.
