@@ -23,41 +23,29 @@ asyncpool::asyncpool(int threads, size_t games, size_t batch, size_t blockbytes,
     try {
         startworkers();
     } catch (...) {
-        stopworkers();
+        workers.stop();
         for (size_t r = 0; r < rings; ++r) delete[] blocks[r].load();
         throw;
     }
 }
 
 asyncpool::~asyncpool() {
-    if (forks != forkcount())
-        forgetthreads(workers);
+    if (workers.forked())
+        workers.forget();
     else
-        stopworkers();
+        workers.stop();
     for (size_t r = 0; r < rings; ++r) delete[] blocks[r].load();
 }
 
 void asyncpool::startworkers() {
-    forks = forkcount();
-    const uint32_t first = sends.load(std::memory_order_relaxed);
-    workers.reserve(nthreads - 1);
-    for (size_t i = 1; i < nthreads; ++i)
-        workers.emplace_back([this, i, first] { workerloop(i, first); });
-}
-
-void asyncpool::stopworkers() {
-    stopping.store(true, std::memory_order_seq_cst);
-    sends.fetch_add(1, std::memory_order_seq_cst);
-    wakeall(sends);
-    for (auto& t : workers) t.join();
-    workers.clear();
+    workers.start(nthreads, [this](size_t i, uint32_t first) { workerloop(i, first); });
 }
 
 bool asyncpool::afterfork() {
-    if (forks == forkcount()) return false;
+    if (!workers.forked()) return false;
     // The parent's threads are not here, nor is their work: what was in flight at the fork is
     // dropped and the counts start again.
-    forgetthreads(workers);
+    workers.forget();
     for (size_t t = 0; t < nthreads; ++t) {
         lanes[t].queued.store(0);
         lanes[t].taken.store(0);
@@ -65,7 +53,6 @@ bool asyncpool::afterfork() {
     finishing.store(0);
     base.store(0);
     finished.store(0);
-    sleepers.store(0);
     callerasleep.store(0);
     for (size_t r = 0; r < rings; ++r) filled[r].store(0);
     sent = received = nextbatch = 0;
@@ -85,8 +72,7 @@ void asyncpool::send(const uint32_t* ids, size_t count) {
     for (size_t t = 0; t < nthreads; ++t)
         if (counts[t] != lanes[t].queued.load(std::memory_order_relaxed))
             lanes[t].queued.store(counts[t], std::memory_order_seq_cst);
-    sends.fetch_add(1, std::memory_order_seq_cst);
-    if (sleepers.load(std::memory_order_seq_cst) != 0) wakeall(sends);
+    workers.publish();
 }
 
 size_t asyncpool::claimfrom(lane& from, uint32_t* ids, size_t most, size_t share) {
@@ -147,8 +133,8 @@ void asyncpool::workerloop(size_t self, uint32_t seen) {
     constexpr size_t most = 8;
     uint32_t ids[most];
     for (;;) {
-        if (stopping.load(std::memory_order_acquire)) return;
-        const uint32_t now = sends.load(std::memory_order_acquire);
+        if (workers.stopping()) return;
+        const uint32_t now = workers.now();
         if (const size_t k = claim(self, ids, most)) {
             play(self, ids, k);
             continue;
@@ -157,13 +143,8 @@ void asyncpool::workerloop(size_t self, uint32_t seen) {
             seen = now;
             continue;
         }
-        if (spinuntil([&] { return sends.load(std::memory_order_acquire) != seen || anyqueued(); }))
-            continue;
-        sleepers.fetch_add(1, std::memory_order_seq_cst);
-        while (sends.load(std::memory_order_seq_cst) == seen &&
-               !stopping.load(std::memory_order_seq_cst))
-            sleepwhile(sends, seen);
-        sleepers.fetch_sub(1, std::memory_order_relaxed);
+        if (spinuntil([&] { return workers.now() != seen || anyqueued(); })) continue;
+        workers.sleep(seen);
     }
 }
 
@@ -176,11 +157,7 @@ void asyncpool::waitfor(std::atomic<uint32_t>& word, uint32_t value, uint32_t ho
         } else {
             break;
         }
-    if (spinuntil([&] { return word.load(std::memory_order_acquire) == value; })) return;
-    callerasleep.store(how, std::memory_order_seq_cst);
-    for (uint32_t now; (now = word.load(std::memory_order_seq_cst)) != value;)
-        sleepwhile(word, now);
-    callerasleep.store(0, std::memory_order_relaxed);
+    waituntil(word, value, callerasleep, how);
 }
 
 std::unique_ptr<uint8_t[]> asyncpool::recv() {

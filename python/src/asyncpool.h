@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "waiting.h"
+
 namespace pw::py {
 
 // Threads that step games one at a time as their actions come, and hand back the first ones
@@ -65,7 +67,6 @@ class asyncpool {
     };
 
     void startworkers();
-    void stopworkers();
     void workerloop(size_t self, uint32_t seen);
     // Steps these games, taken by thread self, and hands out their outcomes.
     void play(size_t self, const uint32_t* ids, size_t count);
@@ -82,17 +83,13 @@ class asyncpool {
     const size_t rings; // blocks in the ring: enough for every game in flight
     stepper step;
     placer place;
-    std::vector<std::thread> workers;
-    unsigned forks = 0;
+    crew workers; // their word is bumped at each send
 
     std::unique_ptr<lane[]> lanes; // a thread's each, the caller's first
     std::vector<uint64_t> counts;  // the caller's, for send: ids for each lane
     // The thread that stepped each game last: written by it before the game finishes, read by
     // the caller's send after the game is received.
     std::unique_ptr<size_t[]> where;
-    alignas(64) std::atomic<uint32_t> sends{0}; // bumped at each send, for the threads to wait on
-    std::atomic<uint32_t> sleepers{0};
-    std::atomic<bool> stopping{false};
 
     // The batches: each ring place's block and how many games it holds so far.
     alignas(64) std::atomic<uint64_t> finishing{0}; // places handed out so far

@@ -12,43 +12,27 @@ steppool::steppool(int threads)
     try {
         startworkers();
     } catch (...) {
-        stopworkers(); // the threads made before the one that could not be
+        workers.stop(); // the threads made before the one that could not be
         throw;
     }
 }
 
 steppool::~steppool() {
-    if (forks != forkcount()) {
+    if (workers.forked())
         forgetworkers();
-        return;
-    }
-    stopworkers();
-}
-
-void steppool::stopworkers() {
-    stopping.store(true, std::memory_order_seq_cst);
-    batch.fetch_add(1, std::memory_order_seq_cst);
-    wakeall(batch);
-    for (auto& t : workers) t.join();
-    workers.clear();
+    else
+        workers.stop();
 }
 
 void steppool::startworkers() {
-    forks = forkcount();
-    // Each worker starts from the batch number as it is now, not as it is when the thread
-    // first runs: a pool closed at once has bumped it by then, and a worker that took the
-    // bumped number as its start would sleep through the stop and be joined for ever.
-    const uint32_t first = batch.load(std::memory_order_relaxed);
-    workers.reserve(size_t(nthreads - 1));
-    for (int i = 1; i < nthreads; ++i)
-        workers.emplace_back([this, i, first] { workerloop(i, first); });
+    workers.start(size_t(nthreads),
+                  [this](size_t i, uint32_t first) { workerloop(static_cast<int>(i), first); });
 }
 
 void steppool::forgetworkers() {
-    forgetthreads(workers);
+    workers.forget();
     // What the parent's threads were doing at the fork is nobody's business here.
     for (int i = 0; i < nthreads; ++i) slices[size_t(i)].left.store(0, std::memory_order_relaxed);
-    sleepers.store(0, std::memory_order_relaxed);
     done.store(0, std::memory_order_relaxed);
     callerasleep.store(0, std::memory_order_relaxed);
 }
@@ -87,7 +71,7 @@ void steppool::finishbatch(uint32_t did) {
 
 void steppool::run(size_t n, const std::function<void(size_t, size_t)>& work) {
     if (n == 0) return;
-    if (forks != forkcount()) {
+    if (workers.forked()) {
         forgetworkers();
         startworkers();
     }
@@ -108,30 +92,17 @@ void steppool::run(size_t n, const std::function<void(size_t, size_t)>& work) {
         const uint32_t last = static_cast<uint32_t>(uint64_t{k + 1} * count / threads);
         slices[k].left.store((uint64_t{first} << 32) | (last - first), std::memory_order_release);
     }
-    // Sequentially consistent with the sleepers' count: a worker either sees this batch before
-    // it sleeps or is counted here and woken.
-    batch.store(batch.load(std::memory_order_relaxed) + 1, std::memory_order_seq_cst);
-    if (sleepers.load(std::memory_order_seq_cst) != 0) wakeall(batch);
+    workers.publish();
 
     done.fetch_add(drain(0), std::memory_order_acq_rel);
-    if (spinuntil([&] { return done.load(std::memory_order_acquire) == count; })) return;
-    callerasleep.store(1, std::memory_order_seq_cst);
-    for (uint32_t now; (now = done.load(std::memory_order_seq_cst)) != count;)
-        sleepwhile(done, now);
-    callerasleep.store(0, std::memory_order_relaxed);
+    waituntil(done, count, callerasleep, 1);
 }
 
 void steppool::workerloop(int self, uint32_t seen) {
     for (;;) {
         uint32_t now = seen;
-        if (!spinuntil([&] { return (now = batch.load(std::memory_order_acquire)) != seen; })) {
-            sleepers.fetch_add(1, std::memory_order_seq_cst);
-            while ((now = batch.load(std::memory_order_seq_cst)) == seen &&
-                   !stopping.load(std::memory_order_seq_cst))
-                sleepwhile(batch, seen);
-            sleepers.fetch_sub(1, std::memory_order_relaxed);
-        }
-        if (stopping.load(std::memory_order_acquire)) return;
+        if (!spinuntil([&] { return (now = workers.now()) != seen; })) now = workers.sleep(seen);
+        if (workers.stopping()) return;
         seen = now;
         if (const uint32_t did = drain(self)) finishbatch(did);
     }

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "waiting.h"
+
 namespace pw::py {
 
 // Threads that step a batch of games together, the caller's thread among them.
@@ -48,7 +50,6 @@ class steppool {
     };
 
     void startworkers();
-    void stopworkers();
     void forgetworkers();
     // Serves the batches numbered after seen until the pool stops.
     void workerloop(int self, uint32_t seen);
@@ -58,17 +59,13 @@ class steppool {
 
     int nthreads;
     std::unique_ptr<slice[]> slices;
-    std::vector<std::thread> workers;
-    unsigned forks = 0; // the process's forks seen when the workers were made
+    crew workers; // their word is the batch's number
 
     // Written by run before the batch is published, read by the threads after.
     std::atomic<const std::function<void(size_t, size_t)>*> job{nullptr};
     std::atomic<uint32_t> runlength{1};
     uint32_t total = 0;
 
-    alignas(64) std::atomic<uint32_t> batch{0}; // the batch's number, for the workers to wait on
-    std::atomic<uint32_t> sleepers{0};
-    std::atomic<bool> stopping{false};
     alignas(64) std::atomic<uint32_t> done{0}; // indices done in this batch
     std::atomic<uint32_t> callerasleep{0};
 };

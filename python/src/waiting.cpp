@@ -62,4 +62,41 @@ void forgetthreads(std::vector<std::thread>& threads) {
     threads.clear();
 }
 
+void waituntil(std::atomic<uint32_t>& word, uint32_t value, std::atomic<uint32_t>& asleep,
+               uint32_t how) {
+    if (spinuntil([&] { return word.load(std::memory_order_acquire) == value; })) return;
+    asleep.store(how, std::memory_order_seq_cst);
+    for (uint32_t now; (now = word.load(std::memory_order_seq_cst)) != value;)
+        sleepwhile(word, now);
+    asleep.store(0, std::memory_order_relaxed);
+}
+
+void crew::stop() {
+    stopped.store(true, std::memory_order_seq_cst);
+    word.fetch_add(1, std::memory_order_seq_cst);
+    wakeall(word);
+    for (auto& t : threads) t.join();
+    threads.clear();
+}
+
+void crew::forget() {
+    forgetthreads(threads);
+    sleepers.store(0, std::memory_order_relaxed);
+}
+
+void crew::publish() {
+    word.fetch_add(1, std::memory_order_seq_cst);
+    if (sleepers.load(std::memory_order_seq_cst) != 0) wakeall(word);
+}
+
+uint32_t crew::sleep(uint32_t seen) {
+    sleepers.fetch_add(1, std::memory_order_seq_cst);
+    uint32_t now;
+    while ((now = word.load(std::memory_order_seq_cst)) == seen &&
+           !stopped.load(std::memory_order_seq_cst))
+        sleepwhile(word, seen);
+    sleepers.fetch_sub(1, std::memory_order_relaxed);
+    return now;
+}
+
 } // namespace pw::py
